@@ -1,0 +1,33 @@
+#include "paths.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+constexpr QChar kSeparator = u'/';
+}
+
+bool FileExists(const QString& path) {
+    QString name = path;
+    if (name.endsWith(kSeparator))
+        name.chop(1);
+    if (name.isEmpty() || QFileInfo(name).isDir())
+        return false;
+    QFile file(name);
+    return file.open(QIODevice::ReadOnly);
+}
+
+QString GetShortPath(const QString& path) {
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return QString();
+    return path;
+}
+
+QString ProgramFolder() {
+    return QCoreApplication::applicationDirPath();
+}
+
+QString JoinPath(const QString& folder, const QString& name) {
+    return folder + kSeparator + name;
+}

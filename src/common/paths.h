@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+// File and folder helpers shared by the windows and the recording cycle.
+
+// True when `path` names a file that can be opened for reading. One trailing
+// separator is dropped first; a folder or a missing file gives false.
+bool FileExists(const QString& path);
+
+// The form of an existing file or folder's path that the program hands to the
+// capture device and to command lines. On Linux that is the path as it is; a
+// path that does not exist gives the empty string.
+QString GetShortPath(const QString& path);
+
+// The folder that holds the program's executable; the settings files, the
+// encoder and the help pages live there.
+QString ProgramFolder();
+
+// `folder` and `name` joined with the platform's separator, without any check.
+QString JoinPath(const QString& folder, const QString& name);

@@ -1,0 +1,183 @@
+#include "scratchwavfile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+// Half a second of sound between header updates keeps a crashed recording
+// playable to within a second while costing two small writes a second.
+constexpr int kHeaderUpdatesPerSecond = 2;
+
+// RIFF/RF64 header (12) + JUNK/ds64 chunk (8 + 28) + fmt chunk (8 + 16) + data chunk head (8).
+constexpr int kHeaderSize = 80;
+constexpr int kDs64Size = 28;
+constexpr quint32 kSizeInDs64 = 0xFFFFFFFF;
+constexpr quint16 kFormatPcm = 1;
+
+class HeaderWriter {
+  public:
+    void Tag(const char (&tag)[5]) {
+        std::memcpy(bytes_.data() + pos_, tag, 4);
+        pos_ += 4;
+    }
+    void U16(quint16 value) { Put(qToLittleEndian(value)); }
+    void U32(quint32 value) { Put(qToLittleEndian(value)); }
+    void U64(quint64 value) { Put(qToLittleEndian(value)); }
+    void Zeros(int count) { pos_ += count; }
+    const std::array<char, kHeaderSize>& bytes() const { return bytes_; }
+
+  private:
+    template <typename T> void Put(T value) {
+        std::memcpy(bytes_.data() + pos_, &value, sizeof value);
+        pos_ += sizeof value;
+    }
+    std::array<char, kHeaderSize> bytes_{};
+    int pos_ = 0;
+};
+
+bool WriteAll(int fd, const char* data, qint64 bytes) {
+    while (bytes > 0) {
+        const ssize_t n = write(fd, data, static_cast<size_t>(bytes));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += n;
+        bytes -= n;
+    }
+    return true;
+}
+
+// Opens a file of a new name exclusively, so two recorders never share one.
+int CreateUnique(const QString& folder, QString* path) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        *path = QDir(folder).filePath(
+            QStringLiteral("unsaved-%1-%2-%3.wav").arg(stamp).arg(getpid()).arg(attempt));
+        const int fd = open(QFile::encodeName(*path).constData(),
+                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST)
+            return fd;
+    }
+    return -1;
+}
+
+} // namespace
+
+ScratchWavFile::ScratchWavFile(QString path, const AudioFormat& format, int fd, qint64 riffLimit)
+    : path_(std::move(path)), format_(format), fd_(fd), riffLimit_(riffLimit) {
+}
+
+ScratchWavFile::~ScratchWavFile() {
+    if (fd_ >= 0)
+        close(fd_);
+}
+
+std::unique_ptr<ScratchWavFile>
+ScratchWavFile::Create(const QString& folder, const AudioFormat& format, qint64 riffLimit) {
+    if (!QDir().mkpath(folder))
+        return nullptr;
+    QString path;
+    const int fd = CreateUnique(folder, &path);
+    if (fd < 0)
+        return nullptr;
+    std::unique_ptr<ScratchWavFile> file(new ScratchWavFile(path, format, fd, riffLimit));
+    if (!file->WriteHeader(false) || lseek(fd, kHeaderSize, SEEK_SET) != kHeaderSize) {
+        file->Discard();
+        return nullptr;
+    }
+    return file;
+}
+
+bool ScratchWavFile::WriteHeader(bool final) {
+    // WAV needs an even data chunk; the pad byte is added when the file is finished.
+    const qint64 pad = final ? bytes_ % 2 : 0;
+    const qint64 riffSize = kHeaderSize - 8 + bytes_ + pad;
+    const bool rf64 = riffSize + 8 > riffLimit_;
+    const quint64 frames = static_cast<quint64>(bytes_ / format_.bytesPerFrame());
+
+    HeaderWriter header;
+    if (rf64) {
+        header.Tag("RF64");
+        header.U32(kSizeInDs64);
+        header.Tag("WAVE");
+        header.Tag("ds64");
+        header.U32(kDs64Size);
+        header.U64(static_cast<quint64>(riffSize));
+        header.U64(static_cast<quint64>(bytes_));
+        header.U64(frames);
+        header.U32(0); // no table of other chunk sizes
+    } else {
+        header.Tag("RIFF");
+        header.U32(static_cast<quint32>(riffSize));
+        header.Tag("WAVE");
+        header.Tag("JUNK"); // room for the ds64 chunk should the file pass 4 GiB
+        header.U32(kDs64Size);
+        header.Zeros(kDs64Size);
+    }
+    header.Tag("fmt ");
+    header.U32(16);
+    header.U16(kFormatPcm);
+    header.U16(static_cast<quint16>(format_.channels));
+    header.U32(static_cast<quint32>(format_.samplesPerSecond));
+    header.U32(static_cast<quint32>(format_.bytesPerSecond()));
+    header.U16(static_cast<quint16>(format_.bytesPerFrame()));
+    header.U16(static_cast<quint16>(format_.bitsPerSample));
+    header.Tag("data");
+    header.U32(rf64 ? kSizeInDs64 : static_cast<quint32>(bytes_));
+
+    if (pad && pwrite(fd_, "", 1, kHeaderSize + bytes_) != 1)
+        return false;
+    return pwrite(fd_, header.bytes().data(), kHeaderSize, 0) == kHeaderSize;
+}
+
+bool ScratchWavFile::Append(const void* data, qint64 bytes) {
+    if (fd_ < 0 || writeFailed_)
+        return false;
+    if (!WriteAll(fd_, static_cast<const char*>(data), bytes)) {
+        // Keep the file whole up to the last complete write: drop a torn tail.
+        writeFailed_ = true;
+        if (ftruncate(fd_, kHeaderSize + bytes_) == 0)
+            UpdateHeader();
+        return false;
+    }
+    bytes_ += bytes;
+    bytesSinceHeader_ += bytes;
+    if (bytesSinceHeader_ >= format_.bytesPerSecond() / kHeaderUpdatesPerSecond)
+        UpdateHeader();
+    return true;
+}
+
+void ScratchWavFile::UpdateHeader() {
+    if (fd_ >= 0) {
+        WriteHeader(false);
+        bytesSinceHeader_ = 0;
+    }
+}
+
+bool ScratchWavFile::Finish() {
+    if (fd_ < 0)
+        return true;
+    const bool ok = WriteHeader(true);
+    const bool closed = close(fd_) == 0;
+    fd_ = -1;
+    return ok && closed;
+}
+
+void ScratchWavFile::Discard() {
+    if (fd_ >= 0) {
+        close(fd_);
+        fd_ = -1;
+    }
+    QFile::remove(path_);
+}

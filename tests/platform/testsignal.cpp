@@ -1,0 +1,79 @@
+#include "platform/testsignal.h"
+
+#include <QFile>
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace {
+constexpr int kToneRate = 44100;
+}
+
+bool WriteSineFile(const QString& path, double seconds,
+                   const std::function<double(double)>& frequencyAt, double amplitude) {
+    SF_INFO info{};
+    info.samplerate = kToneRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const auto frames = static_cast<qint64>(seconds * kToneRate);
+    QVector<float> data(frames * 2);
+    double phase = 0;
+    for (qint64 i = 0; i < frames; ++i) {
+        const float value = static_cast<float>(amplitude * std::sin(phase));
+        data[2 * i] = data[2 * i + 1] = value;
+        phase += 2 * std::numbers::pi * frequencyAt(double(i) / kToneRate) / kToneRate;
+    }
+    const bool ok = sf_writef_float(file, data.constData(), frames) == frames;
+    return sf_close(file) == 0 && ok;
+}
+
+SoundFile ReadSoundFile(const QString& path) {
+    SoundFile sound;
+    SF_INFO info{};
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!file)
+        return sound;
+    sound.format = info.format;
+    sound.samplesPerSecond = info.samplerate;
+    sound.channels = info.channels;
+    sound.frames = info.frames;
+    QVector<float> all(info.frames * info.channels);
+    const sf_count_t read = sf_readf_float(file, all.data(), info.frames);
+    sf_close(file);
+    sound.firstChannel.resize(read);
+    for (sf_count_t i = 0; i < read; ++i)
+        sound.firstChannel[i] = all[i * info.channels];
+    sound.ok = read == info.frames;
+    return sound;
+}
+
+double RmsDecibels(const SoundFile& sound, double fromSecond, double toSecond) {
+    const auto from = static_cast<qsizetype>(fromSecond * sound.samplesPerSecond);
+    const auto to = std::min(sound.firstChannel.size(),
+                             static_cast<qsizetype>(toSecond * sound.samplesPerSecond));
+    if (to <= from)
+        return -INFINITY;
+    double sum = 0;
+    for (qsizetype i = from; i < to; ++i)
+        sum += double(sound.firstChannel[i]) * sound.firstChannel[i];
+    return 10 * std::log10(sum / double(to - from));
+}
+
+QVector<double> WindowFrequencies(const SoundFile& sound, double windowSeconds) {
+    QVector<double> frequencies;
+    const auto window = static_cast<qsizetype>(windowSeconds * sound.samplesPerSecond);
+    for (qsizetype start = 0; start + window <= sound.firstChannel.size(); start += window) {
+        int crossings = 0;
+        for (qsizetype i = start + 1; i < start + window; ++i) {
+            if ((sound.firstChannel[i - 1] < 0) != (sound.firstChannel[i] < 0))
+                ++crossings;
+        }
+        frequencies.append(crossings / (2 * windowSeconds));
+    }
+    return frequencies;
+}

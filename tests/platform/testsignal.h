@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QVector>
+
+#include <functional>
+
+// Writes a 16-bit stereo 44100 Hz WAV holding a sine of the given peak
+// amplitude (1.0 = full scale) whose frequency at t seconds is frequencyAt(t).
+bool WriteSineFile(const QString& path, double seconds,
+                   const std::function<double(double)>& frequencyAt, double amplitude);
+
+// A WAV file read back: its format and its first channel as floats in [-1, 1).
+struct SoundFile {
+    bool ok = false;
+    int format = 0; // libsndfile's format word: major type | sample type
+    int samplesPerSecond = 0;
+    int channels = 0;
+    qint64 frames = 0;
+    QVector<float> firstChannel;
+
+    double seconds() const { return samplesPerSecond ? double(frames) / samplesPerSecond : 0; }
+};
+SoundFile ReadSoundFile(const QString& path);
+
+// RMS level in dB relative to full scale over [fromSecond, toSecond).
+double RmsDecibels(const SoundFile& sound, double fromSecond, double toSecond);
+
+// The frequency of a sine in each consecutive window, by counting zero crossings.
+QVector<double> WindowFrequencies(const SoundFile& sound, double windowSeconds);
