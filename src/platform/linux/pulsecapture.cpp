@@ -4,9 +4,10 @@
 
 namespace {
 
-// Small fragments: sound reaches the file within about 10 ms and a stop loses
-// no more than that.
-constexpr pa_usec_t kFragmentUsec = 10 * PA_USEC_PER_MSEC;
+// The server's own default fragment: sound reaches the file within 25 ms, a
+// stop loses no more than that, and the wake-ups cost no more CPU than parec's
+// (10 ms fragments cost about 10% more).
+constexpr pa_usec_t kFragmentUsec = 25 * PA_USEC_PER_MSEC;
 // A server that accepts the connection but never answers must not hang the
 // window for good.
 constexpr pa_usec_t kConnectTimeoutUsec = 5 * PA_USEC_PER_SEC;
