@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
     # build
-    cmake g++ make pkg-config qt6-base-dev libpulse-dev
+    cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libpulse-dev
     # tests: the private audio server and its tools, reading WAV files back
     pulseaudio pulseaudio-utils libsndfile1-dev
 )

@@ -1,16 +1,165 @@
 #pragma once
 
+#include "common/settingsrecord.h"
+#include "platform/dialogs.h"
 #include "platform/platform.h"
 
+#include <QPixmap>
+#include <QPoint>
 #include <QWidget>
 
-// The main window, the owner of the program's state for the whole run.
+#include <functional>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenuBar;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTimer;
+class Form6;
+
+// The main window, the owner of the program's state for the whole run: its
+// controls hold the current settings, and it runs the recording cycle.
 class Form1 : public QWidget {
     Q_OBJECT
 
   public:
     explicit Form1(Platform platform, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // Start-up: restores the settings, prepares the capture device, starts a
+    // scheduled recording, and shows the window.
+    void Load();
+
+    // The recording operations, as the buttons and the Tools menu run them.
+    void Record();
+    void Pause();
+    void Stop();
+    // File > Exit.
+    void Exit();
+    // One second of recording has passed.
+    void Timer2Tick();
+
+    // A message to the user. While an unattended run goes on (started with
+    // "Start recording when Audio Recorder opens"), nothing waits for a click.
+    void ShowMessage(const QString& text);
+
+    // Controls, named as the program's documentation names them.
+    QPushButton* Command2; // Record
+    QPushButton* Command1; // Pause
+    QPushButton* Command3; // Stop
+    QLabel* Label1;
+    QLabel* lblTimer;
+    QLabel* Label4;
+    QComboBox* cmbMinutes;
+    QLabel* Label6;
+    QFrame* Frame1;
+    QRadioButton* Option1;
+    QRadioButton* Option2;
+    QRadioButton* Option3;
+    QCheckBox* Check1;
+    QGroupBox* Frame2;
+    QRadioButton* Option4;
+    QRadioButton* Option5;
+    QLabel* Sa;
+    QLineEdit* Text2;
+    QPushButton* Command5;
+    QPushButton* cmdPlay;
+    QLabel* Label7;
+    QPushButton* cmdScheduledTasks;
+    QLabel* Label11;
+    QCheckBox* Check2;
+    QLabel* Label2;
+    QCheckBox* Check3;
+    QLabel* Label3;
+    QLabel* Label5;
+    QComboBox* cboURL;
+    QPushButton* cmdGo;
+    QFrame* wBrowser;
+    QProgressBar* ProgressBar1;
+    QLabel* lblL;
+    QProgressBar* ProgressBar2;
+    QLabel* Label8;
+    QComboBox* Combo1;
+    QPushButton* cmdSoundCtrl;
+    QLabel* Image1;
+    QLabel* Picture1;
+    QTimer* Timer2;
+
+    QMenuBar* menuBar;
+    QAction* eXIT;
+    QAction* MP3Expert;
+    QAction* mp3help;
+    QAction* scheduler;
+    QAction* del_last;
+    QAction* clear;
+    QAction* reccontrol;
+    QAction* record;
+    QAction* pause;
+    QAction* stop;
+    QAction* task;
+    QAction* helpfile;
+    QAction* MP3EncoderHelp;
+    QAction* About;
+
+    // State that other parts of the program read.
+    const QString& recordingFolder() const { return recordingFolder_; }
+    const QString& startStamp() const { return startStamp_; }
+    const QString& lastRecordingName() const { return lastRecordingName_; }
+    bool paused() const { return paused_; }
+    int elapsedSeconds() const { return elapsedSeconds_; }
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
+    void BuildControls();
+    void BuildMenus();
+    void ConnectHandlers();
+    void CenterOnScreen();
+
+    // Settings.
+    void SaveSettings();
+    void LoadSettings();
+    void ApplySettings();
+    void UpdateConvertOption();
+    static void SetOption(QRadioButton* option, bool selected);
+
+    // The recording cycle.
+    void PrepareCaptureDevice();
+    void SendPreset();
+    QString SaveRecording(const QString& folder, const QString& base);
+    void SetPausedLook(bool paused);
+    bool Unattended() const;
+
+    // Runs `command` now, or once Stop has saved when Stop is running.
+    void RunCommand(const std::function<void()>& command);
+
     Platform platform_;
+    Form6* form6_;
+    QPixmap background_;
+
+    SettingsRecord held_; // the main settings file as read at start-up
+    QString recordingFolder_;
+    QString startStamp_;
+    QString lastRecordingName_;
+    bool paused_ = false;
+    int elapsedSeconds_ = 0;
+
+    bool startingUp_ = false;
+    bool stopping_ = false;
+    bool closeAfterStop_ = false;
+    QList<std::function<void()>> heldBack_;
+    QPoint dragOffset_;
+    bool dragging_ = false;
 };

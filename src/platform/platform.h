@@ -1,9 +1,19 @@
 #pragma once
 
+#include <QString>
+
+class Clock;
 class CommandDevice;
+class Dialogs;
 
 // The operating-system services the windows use, handed to them in their
 // constructors: real backends in the program, test doubles in tests.
 struct Platform {
     CommandDevice& device;
+    Dialogs& dialogs;
+    Clock& clock;
+    // The folder of the settings files, the encoder and the help pages.
+    QString programFolder;
+    // Where a recording goes when its own folder cannot take it.
+    QString rescueFolder;
 };

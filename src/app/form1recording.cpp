@@ -1,0 +1,173 @@
+// The recording cycle of the main window: Record, Pause, Stop and the
+// one-second tick, driving the capture device by its command strings.
+#include "form1.h"
+
+#include "common/module1.h"
+#include "common/paths.h"
+#include "form6.h"
+#include "platform/clock.h"
+#include "platform/commanddevice.h"
+#include "recorder/qualitypreset.h"
+#include "recorder/recordingname.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+
+namespace {
+const QColor kPausedColour(236, 192, 19);
+const QString kOpenCapture = QStringLiteral("open new type waveaudio alias capture");
+} // namespace
+
+void Form1::PrepareCaptureDevice() {
+    platform_.device.Send(QStringLiteral("close all"));
+    platform_.device.Send(kOpenCapture);
+    platform_.device.Send(QStringLiteral("set capture time format ms"));
+}
+
+// The quality comes from the first three options, the channels from "Stereo"
+// alone; without a quality the device keeps the format it opened with.
+void Form1::SendPreset() {
+    const bool stereo = Option5->isChecked();
+    const std::pair<QRadioButton*, Quality> qualities[] = {
+        {Option3, Quality::CD}, {Option2, Quality::Radio}, {Option1, Quality::Telephone}};
+    for (const auto& [option, quality] : qualities) {
+        if (option->isChecked()) {
+            platform_.device.Send(PresetCommand(PresetFor(quality, stereo)));
+            return;
+        }
+    }
+}
+
+void Form1::Record() {
+    startStamp_ = StartStamp(platform_.clock.Now());
+    Command2->setEnabled(false);
+    Command1->setEnabled(true);
+    paused_ = false;
+    platform_.device.Send(QStringLiteral("close all"));
+    platform_.device.Send(kOpenCapture);
+    SendPreset();
+    platform_.device.Send(QStringLiteral("seek capture to start"));
+    const DeviceError answer = platform_.device.Send(QStringLiteral("record capture"));
+    Timer2->start();
+    Command3->setEnabled(true);
+    if (answer != DeviceError::None)
+        ShowMessage(
+            QStringLiteral("Recording could not start: %1. Check that the sound system is running.")
+                .arg(DeviceErrorText(answer)));
+}
+
+void Form1::Pause() {
+    if (!paused_) {
+        platform_.device.Send(QStringLiteral("pause capture"));
+        Timer2->stop();
+        SetPausedLook(true);
+        paused_ = true;
+    } else {
+        Timer2->start();
+        platform_.device.Send(QStringLiteral("record capture"));
+        SetPausedLook(false);
+        paused_ = false;
+    }
+    cmbMinutes->setFocus();
+}
+
+void Form1::SetPausedLook(bool paused) {
+    QPalette colours = QApplication::palette(Command1);
+    if (paused)
+        colours.setColor(QPalette::Button, kPausedColour);
+    Command1->setPalette(colours);
+}
+
+void Form1::Stop() {
+    stopping_ = true;
+    form6_->show();
+    Command1->setEnabled(false);
+    Command3->setEnabled(false);
+    const DeviceError stopAnswer = platform_.device.Send(QStringLiteral("stop capture"));
+    Timer2->stop();
+    Command2->setEnabled(true);
+    paused_ = false;
+    SetPausedLook(false);
+
+    const QString stopTime = StopTime(platform_.clock.Now());
+    startStamp_.replace(QLatin1Char(':'), QLatin1Char('-'));
+    const QString base = BaseName(startStamp_, stopTime);
+    const QString folder = GetShortPath(recordingFolder_);
+    // Lets the notice appear; commands that arrive now wait for the save.
+    QCoreApplication::processEvents();
+    const QString name = SaveRecording(folder, base);
+    if (stopAnswer == DeviceError::NoAudioServer)
+        ShowMessage(QStringLiteral(
+            "The sound system was lost during the recording. The saved file holds the sound "
+            "up to that moment."));
+
+    lastRecordingName_ = name + QStringLiteral(".wav");
+    elapsedSeconds_ = 0;
+    form6_->close();
+    stopping_ = false;
+
+    // A scheduled recording ends the program, also when stopped by hand.
+    if (Check2->isChecked() || closeAfterStop_)
+        close();
+    const QList<std::function<void()>> heldBack = std::exchange(heldBack_, {});
+    if (isVisible()) {
+        for (const auto& command : heldBack)
+            command();
+    }
+}
+
+// Saves under the first free name in `folder`; when that folder cannot take
+// the recording (none chosen, missing, not writable, disk full) it goes to the
+// rescue folder instead and the user is told where. Returns the name used.
+QString Form1::SaveRecording(const QString& folder, const QString& base) {
+    auto save = [this, &base](const QString& into, QString* name) {
+        *name = FreeName(into, base);
+        return platform_.device.Send(QStringLiteral("save capture ") +
+                                     JoinPath(into, *name + QStringLiteral(".wav")));
+    };
+    QString name = base;
+    const DeviceError answer = folder.isEmpty() ? DeviceError::CannotSave : save(folder, &name);
+    if (answer == DeviceError::None || answer == DeviceError::NothingRecorded) {
+        platform_.device.Send(QStringLiteral("close capture"));
+        return name;
+    }
+
+    QString rescueName;
+    const QString rescue = platform_.rescueFolder;
+    const DeviceError rescueAnswer = save(rescue, &rescueName);
+    const QString why =
+        recordingFolder_.isEmpty()
+            ? QStringLiteral("No folder for recordings has been chosen.")
+            : QStringLiteral("It could not be saved in \"%1\": %2.")
+                  .arg(QDir::toNativeSeparators(recordingFolder_), DeviceErrorText(answer));
+    if (rescueAnswer == DeviceError::None) {
+        platform_.device.Send(QStringLiteral("close capture"));
+        ShowMessage(QStringLiteral("%1 The recording was saved as \"%2\".")
+                        .arg(why, QDir::toNativeSeparators(
+                                      JoinPath(rescue, rescueName + QStringLiteral(".wav")))));
+        return rescueName;
+    }
+    // The device keeps the recording until the next one starts.
+    ShowMessage(
+        QStringLiteral(
+            "%1 It could not be saved in \"%2\" either: %3. The recording is kept until the next "
+            "recording starts.")
+            .arg(why, QDir::toNativeSeparators(rescue), DeviceErrorText(rescueAnswer)));
+    return name;
+}
+
+void Form1::Timer2Tick() {
+    ++elapsedSeconds_;
+    lblTimer->setText(FormatElapsed(elapsedSeconds_));
+    // Without a chosen number of minutes the recording runs until it is stopped.
+    bool isNumber = false;
+    const double minutes = cmbMinutes->currentText().toDouble(&isNumber);
+    if (isNumber && minutes * 60 <= elapsedSeconds_)
+        Stop();
+}

@@ -1,0 +1,23 @@
+#include "form6.h"
+
+#include <QLabel>
+#include <QVBoxLayout>
+
+Form6::Form6(QWidget* parent)
+    // A fixed small window with a title and no minimise or maximise button,
+    // kept out of the task bar.
+    : QWidget(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint) {
+    setWindowTitle(QStringLiteral("Tandix - File Saving in Progress"));
+    setAttribute(Qt::WA_QuitOnClose, false);
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    Label1 = new QLabel(
+        QStringLiteral(
+            "Please be patient while the recording is being saved. This may take several "
+            "minutes depending on the size of the recording and the speed of your "
+            "computer."),
+        this);
+    Label1->setWordWrap(true);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(Label1);
+    setFixedSize(360, 90);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/settingsrecord.h"
+
+#include <QString>
+
+#include <optional>
+
+// The two settings files of the main window, in the program folder.
+inline constexpr char kMainSettingsFile[] = "tndixrec.tdx";
+inline constexpr char kFolderFile[] = "tndixrec2.tdx";
+
+// The ten values of the main settings file, in the file's order.
+struct MainSettings {
+    bool telephone = false; // Option1
+    bool radio = false;     // Option2
+    bool cd = false;        // Option3
+    bool mono = false;      // Option4
+    bool stereo = false;    // Option5
+    QString minutes;        // cmbMinutes' text, empty without a selection
+    int convertToMp3 = 0;   // Check1: 0 unticked, 1 ticked, 2 greyed
+    int startRecording = 0; // Check2
+    int startStream = 0;    // Check3
+    QString streamAddress;  // cboURL's text
+};
+
+QList<SettingsField> MainSettingsRecord(const MainSettings& settings);
+
+// Fields 1 to 4 select their option only when their text form is "True".
+bool OptionFromField(const SettingsField& field);
+// Fields 7 to 9: an absent field gives unticked; anything but 0, 1 or 2 gives no state.
+std::optional<Qt::CheckState> CheckStateFromField(const SettingsField& field);
+// A check box's state as the file stores it: 0 unticked, 1 ticked, 2 greyed.
+int CheckValue(Qt::CheckState state);

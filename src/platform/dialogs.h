@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+// Message boxes and other dialogs of the program.
+class Dialogs {
+  public:
+    enum class Wait { UntilClosed, No };
+
+    virtual ~Dialogs() = default;
+    // A message with an OK button. With Wait::No the box is shown and the
+    // call returns at once: nothing waits for a click (an unattended run).
+    virtual void ShowMessage(QWidget* owner, const QString& text, const QString& title,
+                             Wait wait) = 0;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include "dialogs.h"
+
+// Dialogs as Qt's message boxes.
+class QtDialogs : public Dialogs {
+  public:
+    void ShowMessage(QWidget* owner, const QString& text, const QString& title, Wait wait) override;
+};

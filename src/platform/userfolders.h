@@ -1,0 +1,6 @@
+#pragma once
+
+#include <QString>
+
+// The user's Music folder when there is one, else the home folder.
+QString MusicOrHomeFolder();

@@ -1,0 +1,13 @@
+#include "minutes.h"
+
+QStringList MinutesEntries() {
+    QStringList entries;
+    for (int m = 1; m <= 60; ++m)
+        entries << QString::number(m);
+    for (int m = 65; m <= 240; m += 5)
+        entries << QString::number(m);
+    for (int m = 255; m <= 990; m += 15)
+        entries << QString::number(m);
+    entries << QStringLiteral("1000");
+    return entries;
+}

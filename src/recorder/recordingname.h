@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// The start stamp of a recording: mm-dd-yyyy_hh:mm, whatever the locale.
+QString StartStamp(const QDateTime& start);
+// The stop time as it goes into a file name: hh-mm.
+QString StopTime(const QDateTime& stop);
+// "TandixRecording_" + the start stamp with "-" for ":" + "to" + the stop time.
+QString BaseName(const QString& startStamp, const QString& stopTime);
+// The letters added to a base name that is taken: "" first, then "B", "C",
+// "D", on to "Z", then "AA", "AB" ... so that a free name always exists.
+QString NameSuffix(int index);
+// The first name, without ".wav", that `folder` does not hold as a file.
+QString FreeName(const QString& folder, const QString& base);

@@ -1,0 +1,506 @@
+// The main window on test doubles, driven the way a user drives it.
+#include "app/form1.h"
+#include "doubles/fakeclock.h"
+#include "doubles/fakecommanddevice.h"
+#include "doubles/fakedialogs.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+const QStringList kPrepare{"close all", "open new type waveaudio alias capture",
+                           "set capture time format ms"};
+const QString kCdStereo =
+    "set capture   format tag 1 channels 2 samplespersec 44100 bytespersec 176400 "
+    "alignment 4 bitspersample 16";
+const QString kBase = "TandixRecording_03-14-2006_21-05to21-47";
+
+// One run of the program: its folders, its doubles and its main window.
+struct Run {
+    QTemporaryDir dir;
+    FakeCommandDevice device;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    std::unique_ptr<Form1> form;
+
+    Run() {
+        QDir(dir.path()).mkpath("program");
+        QDir(dir.path()).mkpath("recordings");
+        QDir(dir.path()).mkpath("rescue");
+    }
+    QString program() const { return dir.filePath("program"); }
+    QString recordings() const { return dir.filePath("recordings"); }
+    QString rescue() const { return dir.filePath("rescue"); }
+    QString settingsPath() const { return dir.filePath("program/tndixrec.tdx"); }
+
+    void WriteFile(const QString& path, const QByteArray& bytes) const {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void WriteSettings(const QByteArray& line) const { WriteFile(settingsPath(), line + "\r\n"); }
+    void WriteFolder(const QString& folder) const {
+        WriteFile(dir.filePath("program/tndixrec2.tdx"), "\"" + folder.toLocal8Bit() + "\"\r\n");
+    }
+    QByteArray Settings() const {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    Form1& Load() {
+        form = std::make_unique<Form1>(Platform{device, dialogs, clock, program(), rescue()});
+        form->Load();
+        return *form;
+    }
+    // The commands sent since start-up prepared the device.
+    QStringList CommandsAfterStartUp() const { return device.commands.mid(kPrepare.size()); }
+
+    void RecordAndStopAt(const QTime& stop) {
+        form->Command2->click();
+        clock.now.setTime(stop);
+        form->Command3->click();
+    }
+};
+
+QString SaveCommand(const QString& folder, const QString& name) {
+    return "save capture " + folder + "/" + name;
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void firstStartWithoutFilesPreparesTheDeviceAndSelectsNothing() {
+        Run run;
+        Form1& form = run.Load();
+        QCOMPARE(run.device.commands, kPrepare);
+        for (QRadioButton* option :
+             {form.Option1, form.Option2, form.Option3, form.Option4, form.Option5})
+            QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
+        QCOMPARE(form.cmbMinutes->currentIndex(), -1);
+        QCOMPARE(form.cmbMinutes->count(), 147);
+        for (QCheckBox* box : {form.Check1, form.Check2, form.Check3})
+            QCOMPARE(box->checkState(), Qt::Unchecked);
+        QVERIFY(form.Text2->text().isEmpty());
+        QVERIFY(form.cboURL->currentText().isEmpty());
+        QVERIFY(form.Command2->isEnabled());
+        QVERIFY(!form.Command1->isEnabled() && !form.Command3->isEnabled());
+        QCOMPARE(form.lastRecordingName(), QString("empty"));
+        QVERIFY(form.isVisible());
+        QVERIFY(!QFile::exists(run.settingsPath())); // start-up alone writes nothing
+    }
+
+    void recordSendsThePresetOfTheChosenQuality_data() {
+        QTest::addColumn<QByteArray>("options"); // fields 1 to 5 of the settings file
+        QTest::addColumn<QStringList>("format");
+        const QString head = "set capture   format tag 1";
+        QTest::newRow("CD stereo")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#") << QStringList{kCdStereo};
+        QTest::newRow("CD mono")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#TRUE#,#FALSE#")
+            << QStringList{head + " channels 1 samplespersec 44100 bytespersec 44100 alignment "
+                                  "1 bitspersample 8"};
+        QTest::newRow("Radio stereo")
+            << QByteArray("#FALSE#,#TRUE#,#FALSE#,#FALSE#,#TRUE#")
+            << QStringList{head + " channels 2 samplespersec 22050 bytespersec 88200 "
+                                  "alignment 4 bitspersample 16"};
+        QTest::newRow("Radio mono")
+            << QByteArray("#FALSE#,#TRUE#,#FALSE#,#TRUE#,#FALSE#")
+            << QStringList{head + " channels 1 samplespersec 22050 bytespersec 22050 "
+                                  "alignment 1 bitspersample 8"};
+        QTest::newRow("Telephone stereo")
+            << QByteArray("#TRUE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#")
+            << QStringList{head + " channels 2 samplespersec 11025 bytespersec 44100 "
+                                  "alignment 4 bitspersample 16"};
+        QTest::newRow("Telephone mono")
+            << QByteArray("#TRUE#,#FALSE#,#FALSE#,#TRUE#,#FALSE#")
+            << QStringList{head + " channels 1 samplespersec 11025 bytespersec 11025 "
+                                  "alignment 1 bitspersample 8"};
+        QTest::newRow("no channel option gives mono")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#FALSE#")
+            << QStringList{
+                   head +
+                   " channels 1 samplespersec 44100 bytespersec 44100 alignment 1 bitspersample 8"};
+        QTest::newRow("no quality sends no format")
+            << QByteArray("#FALSE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#") << QStringList();
+    }
+
+    void recordSendsThePresetOfTheChosenQuality() {
+        QFETCH(QByteArray, options);
+        QFETCH(QStringList, format);
+        Run run;
+        run.WriteSettings(options + ",\"\",0,0,0,\"\"");
+        Form1& form = run.Load();
+        form.Command2->click();
+        QCOMPARE(run.CommandsAfterStartUp(),
+                 QStringList({"close all", "open new type waveaudio alias capture"}) + format +
+                     QStringList({"seek capture to start", "record capture"}));
+        QVERIFY(!form.Command2->isEnabled() && form.Command1->isEnabled() &&
+                form.Command3->isEnabled());
+        QVERIFY(form.Timer2->isActive());
+        QCOMPARE(form.startStamp(), QString("03-14-2006_21:05"));
+    }
+
+    void recordingsWithOneBaseNameGetLetters() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        Form1& form = run.Load();
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            run.clock.now.setTime(QTime(21, 5));
+            run.RecordAndStopAt(QTime(21, 47));
+            names << form.lastRecordingName();
+            QCOMPARE(run.device.commands.takeLast(), QString("close capture"));
+            QCOMPARE(run.device.commands.takeLast(), SaveCommand(run.recordings(), names.last()));
+        }
+        QCOMPARE(names, QStringList({kBase + ".wav", kBase + "B.wav", kBase + "C.wav"}));
+        QCOMPARE(form.startStamp(), QString("03-14-2006_21-05"));
+        QCOMPARE(form.elapsedSeconds(), 0);
+        QVERIFY(form.Command2->isEnabled() && !form.Command1->isEnabled() &&
+                !form.Command3->isEnabled());
+    }
+
+    // Nothing is overwritten even when the plain name and B to D are taken.
+    void namesGoOnPastD() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        for (const char* suffix : {"", "B", "C", "D"})
+            run.WriteFile(run.recordings() + "/" + kBase + QLatin1String(suffix) + ".wav", "taken");
+        Form1& form = run.Load();
+        run.RecordAndStopAt(QTime(21, 47));
+        QCOMPARE(form.lastRecordingName(), kBase + "E.wav");
+        QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + "E.wav")));
+    }
+
+    void stopWhilePausedSaves() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        Form1& form = run.Load();
+        form.Command2->click();
+        form.Command1->click();
+        QVERIFY(form.paused());
+        run.clock.now.setTime(QTime(21, 47));
+        form.Command3->click();
+        QCOMPARE(run.device.commands.mid(run.device.commands.indexOf("pause capture")),
+                 QStringList({"pause capture", "stop capture",
+                              SaveCommand(run.recordings(), kBase + ".wav"), "close capture"}));
+        QVERIFY(!form.paused());
+        QCOMPARE(form.Command1->palette().color(QPalette::Button),
+                 QApplication::palette(form.Command1).color(QPalette::Button));
+    }
+
+    void pauseShowsItsColourAndStopsTheCount() {
+        Run run;
+        Form1& form = run.Load();
+        const QColor normal = QApplication::palette(form.Command1).color(QPalette::Button);
+        form.Command2->click();
+        for (int i = 0; i < 30; ++i)
+            form.Timer2Tick();
+        form.Command1->click();
+        QCOMPARE(run.device.commands.last(), QString("pause capture"));
+        QCOMPARE(form.Command1->palette().color(QPalette::Button), QColor(236, 192, 19));
+        QVERIFY(!form.Timer2->isActive());
+        QCOMPARE(form.lblTimer->text(), QString(":30"));
+        form.Command1->click();
+        QCOMPARE(run.device.commands.last(), QString("record capture"));
+        QCOMPARE(form.Command1->palette().color(QPalette::Button), normal);
+        QVERIFY(form.Timer2->isActive());
+        form.Timer2Tick();
+        QCOMPARE(form.lblTimer->text(), QString(":31"));
+    }
+
+    void chosenMinutesStopTheRecording() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        Form1& form = run.Load();
+        form.cmbMinutes->setCurrentText("1");
+        form.Command2->click();
+        for (int i = 0; i < 59; ++i)
+            form.Timer2Tick();
+        QVERIFY(!form.Command2->isEnabled());
+        form.Timer2Tick();
+        QCOMPARE(form.lblTimer->text(), QString("1:00"));
+        QVERIFY(form.Command2->isEnabled());
+        QCOMPARE(run.device.commands.last(), QString("close capture"));
+    }
+
+    void withoutChosenMinutesTheRecordingRunsOn() {
+        Run run;
+        Form1& form = run.Load();
+        form.Command2->click();
+        for (int i = 0; i < 120; ++i)
+            form.Timer2Tick();
+        QCOMPARE(form.lblTimer->text(), QString("2:00"));
+        QVERIFY(!form.Command2->isEnabled());
+    }
+
+    void scheduledStartRecordsAtOnceAndEndsAfterStop() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"");
+        Form1& form = run.Load();
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.Command2->isEnabled() && form.Command1->isEnabled() &&
+                form.Command3->isEnabled());
+        QCOMPARE(run.CommandsAfterStartUp(),
+                 QStringList({"close all", "open new type waveaudio alias capture", kCdStereo,
+                              "seek capture to start", "record capture"}));
+        run.clock.now.setTime(QTime(21, 47));
+        form.Command3->click();
+        QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + ".wav")));
+        QVERIFY(!form.isVisible());
+    }
+
+    void exitWhileRecordingSavesFirst() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        Form1& form = run.Load();
+        form.Command2->click();
+        form.Command1->click(); // paused
+        run.clock.now.setTime(QTime(21, 47));
+        form.eXIT->trigger();
+        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
+        QCOMPARE(run.device.commands.last(), QString("close capture"));
+        QVERIFY(!form.isVisible());
+    }
+
+    void exitWhileIdleSendsNothing() {
+        Run run;
+        Form1& form = run.Load();
+        form.eXIT->trigger();
+        QCOMPARE(run.device.commands, kPrepare);
+        QVERIFY(!form.isVisible());
+    }
+
+    void closingWhileRecordingSavesOnce() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"");
+        Form1& form = run.Load();
+        form.close();
+        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
+        QVERIFY(!form.isVisible());
+    }
+
+    void menuItemsDoNothingWhileTheirButtonIsDisabled() {
+        Run run;
+        Form1& form = run.Load();
+        form.pause->trigger();
+        form.stop->trigger();
+        QCOMPARE(run.device.commands, kPrepare);
+        form.record->trigger();
+        const QStringList recording = run.device.commands;
+        form.record->trigger();
+        QCOMPARE(run.device.commands, recording);
+        form.pause->trigger();
+        QCOMPARE(run.device.commands.last(), QString("pause capture"));
+        form.stop->trigger();
+        QVERIFY(run.device.commands.last() == "close capture");
+    }
+
+    // A command that arrives while Stop lets events in runs after the save.
+    void aCommandDuringStopWaitsForTheSave() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        Form1& form = run.Load();
+        form.Command2->click();
+        QTimer::singleShot(0, &form, [&] { form.Command2->click(); });
+        form.Command3->click();
+        const QStringList tail =
+            run.device.commands.mid(run.device.commands.indexOf("stop capture"));
+        QCOMPARE(tail.mid(0, 4),
+                 QStringList({"stop capture",
+                              SaveCommand(run.recordings(), kBase.left(34) + "21-05.wav"),
+                              "close capture", "close all"}));
+        QCOMPARE(tail.last(), QString("record capture"));
+        QVERIFY(!form.Command2->isEnabled());
+    }
+
+    void closingDuringStopSavesOnceThenCloses() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        Form1& form = run.Load();
+        form.Command2->click();
+        QTimer::singleShot(0, &form, [&] { form.close(); });
+        form.Command3->click();
+        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
+        QCOMPARE(run.device.commands.last(), QString("close capture"));
+        QVERIFY(!form.isVisible());
+    }
+
+    // A recording whose folder cannot take it goes to the rescue folder, and
+    // the user is told where; unattended, nothing waits for a click.
+    void aFailedSaveKeepsTheRecording_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("no folder chosen") << QString() << false << false;
+        QTest::newRow("folder missing") << "missing" << false << false;
+        QTest::newRow("disk full") << "recordings" << true << false;
+        QTest::newRow("disk full, scheduled") << "recordings" << true << true;
+    }
+
+    void aFailedSaveKeepsTheRecording() {
+        QFETCH(QString, folder);
+        QFETCH(bool, diskFull);
+        QFETCH(bool, scheduled);
+        Run run;
+        if (!folder.isEmpty())
+            run.WriteFolder(run.dir.filePath(folder));
+        if (diskFull)
+            run.device.answers[SaveCommand(run.recordings(), kBase + ".wav")] =
+                DeviceError::WriteFailed;
+        run.WriteSettings(QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,") +
+                          (scheduled ? "1" : "0") + ",0,\"\"");
+        Form1& form = run.Load();
+        if (!scheduled)
+            form.Command2->click();
+        run.clock.now.setTime(QTime(21, 47));
+        form.Command3->click();
+
+        const QStringList saves = run.device.commands.filter("save capture");
+        QCOMPARE(saves.last(), SaveCommand(run.rescue(), kBase + ".wav"));
+        for (const QString& save : saves)
+            QVERIFY2(!save.startsWith("save capture /" + kBase),
+                     "nothing is written to the root folder");
+        QCOMPARE(run.device.commands.last(), QString("close capture"));
+        QVERIFY(QFile::exists(run.rescue() + "/" + kBase + ".wav"));
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY(run.dialogs.messages[0].text.contains(run.rescue() + "/" + kBase + ".wav"));
+        QCOMPARE(run.dialogs.messages[0].title, QString("Tandix Audio Recorder"));
+        QCOMPARE(run.dialogs.messages[0].wait,
+                 scheduled ? Dialogs::Wait::No : Dialogs::Wait::UntilClosed);
+        QCOMPARE(form.isVisible(), !scheduled);
+    }
+
+    void settingsSurviveARestart_data() {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<bool>("stereo");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<int>("boxes"); // bit 0: Check1, bit 1: Check2, bit 2: Check3
+        QTest::addColumn<QString>("address");
+        const QStringList minutes{"1", "45", "240", "1000"};
+        const QStringList addresses{"", "http://radio.example:8000/live.mp3",
+                                    "C:/My Music, old/a b.mp3"};
+        int row = 0;
+        for (int quality = 0; quality < 3; ++quality)
+            for (bool stereo : {false, true})
+                for (int boxes = 0; boxes < 8; boxes += (quality == 2 ? 1 : 2), ++row)
+                    QTest::addRow("%d", row) << quality << stereo << minutes[row % minutes.size()]
+                                             << boxes << addresses[row % addresses.size()];
+    }
+
+    void settingsSurviveARestart() {
+        QFETCH(int, quality);
+        QFETCH(bool, stereo);
+        QFETCH(QString, minutes);
+        QFETCH(int, boxes);
+        QFETCH(QString, address);
+        Run run;
+        {
+            Form1& form = run.Load();
+            form.Check1->setChecked(boxes & 1);
+            form.cboURL->setEditText(address);
+            QList<QRadioButton*>{form.Option1, form.Option2, form.Option3}[quality]->click();
+            (stereo ? form.Option5 : form.Option4)->click();
+            form.cmbMinutes->setCurrentText(minutes);
+            form.Check2->setChecked(boxes & 2);
+            form.Check3->setChecked(boxes & 4);
+            if (!(boxes & 6))
+                form.Check3->click(), form.Check3->click(); // a save after the last change
+        }
+        const QByteArray saved = run.Settings();
+        Form1& form = run.Load();
+        QCOMPARE(
+            QList<QRadioButton*>({form.Option1, form.Option2, form.Option3})[quality]->isChecked(),
+            true);
+        QCOMPARE(form.Option1->isChecked() + form.Option2->isChecked() + form.Option3->isChecked(),
+                 1);
+        QCOMPARE(form.Option4->isChecked(), !stereo);
+        QCOMPARE(form.Option5->isChecked(), stereo);
+        QCOMPARE(form.cmbMinutes->currentText(), minutes);
+        QCOMPARE(form.Check1->isChecked(), bool(boxes & 1));
+        QCOMPARE(form.Check1->isVisible(), quality == 2);
+        QCOMPARE(form.Check2->isChecked(), bool(boxes & 2));
+        QCOMPARE(form.Check3->isChecked(), bool(boxes & 4));
+        QCOMPARE(form.cboURL->currentText(), address);
+        // Restoring writes back the same values; a restored tick in Check1
+        // saves only through the encoder check.
+        if (!(boxes & 1))
+            QCOMPARE(run.Settings(), saved);
+    }
+
+    void settingsFileIsWrittenExactly() {
+        Run run;
+        Form1& form = run.Load();
+        form.Option3->click();
+        form.Option5->click();
+        form.cmbMinutes->setCurrentText("60");
+        QCOMPARE(run.Settings(),
+                 QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,0,0,\"\"\r\n"));
+    }
+
+    void handEditedFieldsAreReadAsBefore_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("mono");
+        QTest::addColumn<bool>("stereo");
+        QTest::addColumn<int>("minutesIndex");
+        QTest::newRow("-1 in fields 4 and 5")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,-1,-1,\"5\",0,0,0,\"\"") << false << true << 4;
+        QTest::newRow("quoted True")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,\"True\",0,\"7\",0,0,0,\"\"") << true << false
+            << 6;
+        QTest::newRow("minutes not in the list")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#TRUE#,#FALSE#,\"7.5\",0,0,0,\"\"") << true
+            << false << -1;
+    }
+
+    void handEditedFieldsAreReadAsBefore() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, mono);
+        QFETCH(bool, stereo);
+        QFETCH(int, minutesIndex);
+        Run run;
+        run.WriteSettings(line);
+        Form1& form = run.Load();
+        QCOMPARE(form.Option4->isChecked(), mono);
+        QCOMPARE(form.Option5->isChecked(), stereo);
+        QCOMPARE(form.cmbMinutes->currentIndex(), minutesIndex);
+    }
+
+    void unusableBoxStatesLeaveTheBoxAlone() {
+        Run run;
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"\",7,\"x\",2,\"\"");
+        Form1& form = run.Load();
+        QCOMPARE(form.Check1->checkState(), Qt::Unchecked);
+        QCOMPARE(form.Check2->checkState(), Qt::Unchecked);
+        QCOMPARE(form.Check3->checkState(), Qt::PartiallyChecked);
+    }
+
+    void recordingFolderIsShownFromTheFolderFile() {
+        Run run;
+        run.WriteFolder("/home/user/My Music, 2006");
+        Form1& form = run.Load();
+        QCOMPARE(form.recordingFolder(), QString("/home/user/My Music, 2006"));
+        QCOMPARE(form.Text2->text(), QString("/home/user/My Music, 2006"));
+        QVERIFY(form.Text2->isReadOnly());
+    }
+};
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "platform/clock.h"
+
+// A clock that shows the time the test sets.
+class FakeClock : public Clock {
+  public:
+    QDateTime Now() const override { return now; }
+    QDateTime now = QDateTime(QDate(2006, 3, 14), QTime(21, 5));
+};
