@@ -89,7 +89,9 @@ Form1::Form1(Platform platform, QWidget* parent)
     BuildControls();
     BuildMenus();
     ConnectHandlers();
-    setFixedSize(sizeHint());
+    // The window has a fixed size: its layout's own.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
     background_ = SvgPixmap(QStringLiteral(":/resources/background.svg"), size());
 }
 
@@ -105,6 +107,8 @@ void Form1::BuildControls() {
     Picture1 = Named(new QLabel(this), "Picture1");
     Picture1->setPixmap(SvgPixmap(QStringLiteral(":/resources/banner.svg"), {1040, 88}));
     Picture1->setScaledContents(true);
+    Picture1->setSizePolicy(QSizePolicy::Ignored,
+                            QSizePolicy::Fixed); // the window's width, not the picture's
     Picture1->setFixedHeight(44);
 
     // Transport, elapsed time and meters.
@@ -215,7 +219,9 @@ void Form1::BuildControls() {
     cboURL->setToolTip(QStringLiteral(
         "Enter the Internet Stream Address or a path to a file in this box. For help on "
         "locating an address, please see the Help menu."));
-    cboURL->setMinimumWidth(300);
+    // Sized by the window, never by the address it holds.
+    cboURL->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cboURL->setMinimumContentsLength(36);
     cmdGo = Named(new QPushButton(QStringLiteral("Go"), this), "cmdGo");
     cmdGo->setToolTip(QStringLiteral("Connect to Internet stream"));
     wBrowser = Named(new QFrame(this), "wBrowser");
