@@ -1,5 +1,6 @@
 #include "app/form1.h"
 #include "common/paths.h"
+#include "platform/desktopshell.h"
 #include "platform/linux/terminationsignals.h"
 #include "platform/linux/wavaudiodevice.h"
 #include "platform/qtdialogs.h"
@@ -17,7 +18,8 @@ int main(int argc, char* argv[]) {
     WaveAudioDevice device;
     QtDialogs dialogs;
     SystemClock clock;
-    Form1 window(Platform{device, dialogs, clock, ProgramFolder(), MusicOrHomeFolder()});
+    DesktopShell shell;
+    Form1 window(Platform{device, dialogs, clock, shell, ProgramFolder(), MusicOrHomeFolder()});
 
     // Logout, shutdown and Ctrl+C close the window the normal way, so a
     // running recording is saved.

@@ -386,6 +386,8 @@ void Form1::ConnectHandlers() {
         });
     });
     connect(eXIT, &QAction::triggered, this, [this] { RunCommand([this] { Exit(); }); });
+    connect(Command5, &QPushButton::clicked, this,
+            [this] { RunCommand([this] { ChooseRecordingFolder(); }); });
     connect(Timer2, &QTimer::timeout, this, &Form1::Timer2Tick);
 
     // Settings: each handler runs when its control's value changes, by a

@@ -45,6 +45,8 @@ class Form1 : public QWidget {
     void Exit();
     // One second of recording has passed.
     void Timer2Tick();
+    // Command5: lets the user choose the folder recordings are saved in.
+    void ChooseRecordingFolder();
 
     // A message to the user. While an unattended run goes on (started with
     // "Start recording when Audio Recorder opens"), nothing waits for a click.

@@ -5,6 +5,7 @@
 class Clock;
 class CommandDevice;
 class Dialogs;
+class Shell;
 
 // The operating-system services the windows use, handed to them in their
 // constructors: real backends in the program, test doubles in tests.
@@ -12,6 +13,7 @@ struct Platform {
     CommandDevice& device;
     Dialogs& dialogs;
     Clock& clock;
+    Shell& shell;
     // The folder of the settings files, the encoder and the help pages.
     QString programFolder;
     // Where a recording goes when its own folder cannot take it.

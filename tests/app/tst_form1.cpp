@@ -3,6 +3,7 @@
 #include "doubles/fakeclock.h"
 #include "doubles/fakecommanddevice.h"
 #include "doubles/fakedialogs.h"
+#include "doubles/fakeshell.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -34,6 +35,7 @@ struct Run {
     FakeCommandDevice device;
     FakeDialogs dialogs;
     FakeClock clock;
+    FakeShell shell;
     std::unique_ptr<Form1> form;
 
     Run() {
@@ -61,7 +63,8 @@ struct Run {
     }
 
     Form1& Load() {
-        form = std::make_unique<Form1>(Platform{device, dialogs, clock, program(), rescue()});
+        form =
+            std::make_unique<Form1>(Platform{device, dialogs, clock, shell, program(), rescue()});
         form->Load();
         return *form;
     }
@@ -224,18 +227,41 @@ class TestForm1 : public QObject {
         QCOMPARE(form.lblTimer->text(), QString(":31"));
     }
 
+    // Each tick counts a second; Stop runs on the tick that reaches the
+    // minutes chosen, read afresh on every tick.
+    void chosenMinutesStopTheRecording_data() {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<int>("changeAfter"); // ticks, then "1" is chosen; 0: no change
+        QTest::addColumn<int>("stopTick");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1 minute") << "1" << 0 << 60 << "1:00";
+        QTest::newRow("1000 minutes") << "1000" << 0 << 60000 << "1000:00";
+        QTest::newRow("5 changed to 1 after 90 ticks") << "5" << 90 << 91 << "1:31";
+    }
+
     void chosenMinutesStopTheRecording() {
+        QFETCH(QString, minutes);
+        QFETCH(int, changeAfter);
+        QFETCH(int, stopTick);
+        QFETCH(QString, shown);
         Run run;
         run.WriteFolder(run.recordings());
         Form1& form = run.Load();
-        form.cmbMinutes->setCurrentText("1");
+        form.cmbMinutes->setCurrentText(minutes);
         form.Command2->click();
-        for (int i = 0; i < 59; ++i)
+        int tick = 0;
+        while (!form.Command2->isEnabled() && tick < stopTick) {
             form.Timer2Tick();
-        QVERIFY(!form.Command2->isEnabled());
-        form.Timer2Tick();
-        QCOMPARE(form.lblTimer->text(), QString("1:00"));
+            ++tick;
+            if (tick == 1)
+                QCOMPARE(form.lblTimer->text(), QString(":01"));
+            if (tick == changeAfter)
+                form.cmbMinutes->setCurrentText("1");
+        }
+        QCOMPARE(tick, stopTick);
         QVERIFY(form.Command2->isEnabled());
+        QCOMPARE(form.lblTimer->text(), shown); // the final time stays shown
+        QCOMPARE(form.elapsedSeconds(), 0);
         QCOMPARE(run.device.commands.last(), QString("close capture"));
     }
 
@@ -490,6 +516,44 @@ class TestForm1 : public QObject {
         QCOMPARE(form.Check1->checkState(), Qt::Unchecked);
         QCOMPARE(form.Check2->checkState(), Qt::Unchecked);
         QCOMPARE(form.Check3->checkState(), Qt::PartiallyChecked);
+    }
+
+    void chosenFolderIsKeptForTheNextStart() {
+        Run run;
+        Form1& form = run.Load();
+        const QString folder = run.dir.filePath("My Music, 2006");
+        run.shell.answers << folder;
+        form.Command5->click();
+        QCOMPARE(run.shell.titles, QStringList{"Select a folder"});
+        QCOMPARE(form.recordingFolder(), folder);
+        QCOMPARE(form.Text2->text(), folder);
+        QFile file(run.dir.filePath("program/tndixrec2.tdx"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "\"" + folder.toLocal8Bit() + "\"\r\n");
+        QVERIFY(!QFile::exists(run.settingsPath())); // the main settings do not hold the folder
+        QCOMPARE(run.device.commands, kPrepare);
+
+        QCOMPARE(run.Load().Text2->text(), folder);
+    }
+
+    void cancellingTheFolderChoiceChangesNothing_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("no folder before") << QString();
+        QTest::newRow("a folder before") << "/home/user/Recordings";
+    }
+
+    void cancellingTheFolderChoiceChangesNothing() {
+        QFETCH(QString, earlier);
+        Run run;
+        if (!earlier.isEmpty())
+            run.WriteFolder(earlier);
+        Form1& form = run.Load();
+        form.Command5->click();
+        QCOMPARE(run.shell.titles.size(), 1);
+        QCOMPARE(form.recordingFolder(), earlier);
+        QCOMPARE(form.Text2->text(), earlier);
+        QCOMPARE(QFile::exists(run.dir.filePath("program/tndixrec2.tdx")), !earlier.isEmpty());
+        QCOMPARE(run.Load().recordingFolder(), earlier);
     }
 
     void recordingFolderIsShownFromTheFolderFile() {

@@ -1,5 +1,7 @@
-// The real program on the private audio server: a scheduled start records at
-// once, and SIGTERM (logout, shutdown) ends it with the recording saved.
+// The real program on the private audio server, started the way a scheduled
+// task starts it: it records at once, and ends by itself after the chosen
+// minutes or the normal way on SIGTERM (logout, shutdown), with the
+// recording saved.
 #include "platform/testsignal.h"
 
 #include <QDir>
@@ -13,27 +15,82 @@
 
 #include <csignal>
 
+namespace {
+
+// A program folder with the program and its settings, a recording folder
+// with a blank in its name, and a home of its own.
+class Installation {
+  public:
+    explicit Installation(const QByteArray& minutes) {
+        QDir(dir_.path()).mkpath("program");
+        QDir(dir_.path()).mkpath("My Recordings");
+        QDir(dir_.path()).mkpath("home");
+        ok_ = QFile::copy(TANDIX_PROGRAM, program()) &&
+              Write("program/tndixrec.tdx",
+                    "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"" + minutes + "\",0,1,0,\"\"\r\n") &&
+              Write("program/tndixrec2.tdx", "\"" + QFile::encodeName(recordings()) + "\"\r\n");
+    }
+
+    bool ok() const { return ok_; }
+    QString path(const QString& name) const { return dir_.filePath(name); }
+    QString program() const { return dir_.filePath("program/tandix-audio-recorder"); }
+    QString recordings() const { return dir_.filePath("My Recordings"); }
+
+    void Start(QProcess& process) const {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("HOME", dir_.filePath("home"));
+        environment.insert("XDG_DATA_HOME", dir_.filePath("home/data"));
+        process.setProcessEnvironment(environment);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(program(), {});
+    }
+
+    // The one recording saved, read back; its name must be a generated one
+    // with the start stamp of `started` (or the minute after).
+    SoundFile Recording(const QDateTime& started) const {
+        const QStringList saved = QDir(recordings()).entryList(QDir::Files);
+        if (saved.size() != 1) {
+            qWarning() << "recordings:" << saved;
+            return {};
+        }
+        const QRegularExpression name(
+            R"(^TandixRecording_(\d\d-\d\d-\d{4}_\d\d-\d\d)to\d\d-\d\d\.wav$)");
+        const QString stamp = name.match(saved.first()).captured(1);
+        if (stamp != started.toString("MM-dd-yyyy_HH-mm") &&
+            stamp != started.addSecs(60).toString("MM-dd-yyyy_HH-mm")) {
+            qWarning() << "unexpected name" << saved.first();
+            return {};
+        }
+        return ReadSoundFile(QDir(recordings()).filePath(saved.first()));
+    }
+
+    bool NothingLeftUnsaved() const {
+        return QDir(path("home/data/tandix-audio-recorder/unsaved")).isEmpty();
+    }
+
+  private:
+    bool Write(const QString& name, const QByteArray& bytes) const {
+        QFile file(dir_.filePath(name));
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    }
+
+    QTemporaryDir dir_;
+    bool ok_ = false;
+};
+
+const double kToneDecibels = 20 * std::log10(0.5 / std::sqrt(2.0));
+
+} // namespace
+
 class TestScheduledRun : public QObject {
     Q_OBJECT
 
   private slots:
-    void scheduledStartRecordsUntilSigterm() {
-        QTemporaryDir dir;
-        QDir(dir.path()).mkpath("program");
-        QDir(dir.path()).mkpath("My Recordings");
-        QDir(dir.path()).mkpath("home");
-        const QString program = dir.filePath("program/tandix-audio-recorder");
-        QVERIFY(QFile::copy(TANDIX_PROGRAM, program));
-        QFile settings(dir.filePath("program/tndixrec.tdx"));
-        QVERIFY(settings.open(QIODevice::WriteOnly));
-        settings.write("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"\r\n");
-        settings.close();
-        QFile folder(dir.filePath("program/tndixrec2.tdx"));
-        QVERIFY(folder.open(QIODevice::WriteOnly));
-        folder.write("\"" + QFile::encodeName(dir.filePath("My Recordings")) + "\"\r\n");
-        folder.close();
-
-        const QString tone = dir.filePath("tone.wav");
+    void sigtermEndsTheRunWithTheRecordingSaved() {
+        Installation installation("60");
+        QVERIFY(installation.ok());
+        const QString tone = installation.path("tone.wav");
         QVERIFY(WriteSineFile(
             tone, 5, [](double) { return 1000.0; }, 0.5));
         QProcess player;
@@ -42,14 +99,8 @@ class TestScheduledRun : public QObject {
         QTest::qWait(300);
 
         QProcess recorder;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("HOME", dir.filePath("home"));
-        environment.insert("XDG_DATA_HOME", dir.filePath("home/data"));
-        recorder.setProcessEnvironment(environment);
-        recorder.setProcessChannelMode(QProcess::ForwardedChannels);
         const QDateTime started = QDateTime::currentDateTime();
-        recorder.start(program, {});
+        installation.Start(recorder);
         QVERIFY(recorder.waitForStarted());
         QTest::qWait(3000);
         QVERIFY2(recorder.state() == QProcess::Running, "the program ended by itself");
@@ -60,16 +111,7 @@ class TestScheduledRun : public QObject {
         player.kill();
         player.waitForFinished();
 
-        const QStringList saved = QDir(dir.filePath("My Recordings")).entryList(QDir::Files);
-        QCOMPARE(saved.size(), 1);
-        const QRegularExpression name(
-            R"(^TandixRecording_(\d\d-\d\d-\d{4}_\d\d-\d\d)to\d\d-\d\d\.wav$)");
-        const QRegularExpressionMatch match = name.match(saved.first());
-        QVERIFY2(match.hasMatch(), qPrintable(saved.first()));
-        QVERIFY(match.captured(1) == started.toString("MM-dd-yyyy_HH-mm") ||
-                match.captured(1) == started.addSecs(60).toString("MM-dd-yyyy_HH-mm"));
-
-        const SoundFile sound = ReadSoundFile(dir.filePath("My Recordings/" + saved.first()));
+        const SoundFile sound = installation.Recording(started);
         QVERIFY(sound.ok);
         QCOMPARE(sound.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         QCOMPARE(sound.samplesPerSecond, 44100);
@@ -77,9 +119,25 @@ class TestScheduledRun : public QObject {
         QVERIFY2(sound.seconds() >= 2.0 && sound.seconds() <= 3.1,
                  qPrintable(QString::number(sound.seconds())));
         const double level = RmsDecibels(sound, 0.3, sound.seconds() - 0.1);
-        QVERIFY2(std::abs(level - 20 * std::log10(0.5 / std::sqrt(2.0))) <= 0.2,
-                 qPrintable(QString::number(level)));
-        QVERIFY(QDir(dir.filePath("home/data/tandix-audio-recorder/unsaved")).isEmpty());
+        QVERIFY2(std::abs(level - kToneDecibels) <= 0.2, qPrintable(QString::number(level)));
+        QVERIFY(installation.NothingLeftUnsaved());
+    }
+
+    void oneMinuteRunEndsByItself() {
+        Installation installation("1");
+        QVERIFY(installation.ok());
+        QProcess recorder;
+        const QDateTime started = QDateTime::currentDateTime();
+        installation.Start(recorder);
+        QVERIFY(recorder.waitForStarted());
+        QVERIFY2(recorder.waitForFinished(90000), "the run did not end by itself");
+        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(recorder.exitCode(), 0);
+
+        const SoundFile sound = installation.Recording(started);
+        QVERIFY(sound.ok);
+        QVERIFY2(std::abs(sound.seconds() - 60) <= 1, qPrintable(QString::number(sound.seconds())));
+        QVERIFY(installation.NothingLeftUnsaved());
     }
 };
 

@@ -1,0 +1,20 @@
+// The choice of the recording folder.
+#include "form1.h"
+
+#include "common/paths.h"
+#include "mainsettings.h"
+#include "platform/shell.h"
+
+#include <QLineEdit>
+
+void Form1::ChooseRecordingFolder() {
+    const QString path = platform_.shell.BrowseForFolder(this, QStringLiteral("Select a folder"));
+    if (path.isEmpty())
+        return;
+    recordingFolder_ = path;
+    // A folder file that cannot be written is skipped: this run still uses
+    // the new folder, the next start reads the old file.
+    WriteSettingsFile(JoinPath(platform_.programFolder, QLatin1String(kFolderFile)),
+                      {SettingsField::string(path)});
+    Text2->setText(path);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "platform/shell.h"
+
+#include <QStringList>
+
+// A shell whose folder browser answers from a script: each call takes the
+// next answer (an empty one is a cancel) and records the title it was given.
+class FakeShell : public Shell {
+  public:
+    QString BrowseForFolder(QWidget*, const QString& title) override {
+        titles.append(title);
+        return answers.isEmpty() ? QString() : answers.takeFirst();
+    }
+
+    QStringList answers;
+    QStringList titles;
+};
