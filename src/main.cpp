@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "common/paths.h"
 #include "platform/desktopshell.h"
+#include "platform/linux/pulsewaveinput.h"
 #include "platform/linux/terminationsignals.h"
 #include "platform/linux/wavaudiodevice.h"
 #include "platform/qtdialogs.h"
@@ -19,7 +20,9 @@ int main(int argc, char* argv[]) {
     QtDialogs dialogs;
     SystemClock clock;
     DesktopShell shell;
-    Form1 window(Platform{device, dialogs, clock, shell, ProgramFolder(), MusicOrHomeFolder()});
+    PulseWaveInput waveInput;
+    Form1 window(Platform{device, dialogs, clock, shell, waveInput, ProgramFolder(),
+                          MusicOrHomeFolder()});
 
     // Logout, shutdown and Ctrl+C close the window the normal way, so a
     // running recording is saved.

@@ -1,6 +1,7 @@
 #include "form1.h"
 
 #include "form6.h"
+#include "platform/waveinput.h"
 #include "recorder/minutes.h"
 
 #include <QAction>
@@ -237,6 +238,9 @@ void Form1::BuildControls() {
 
     Timer2 = Named(new QTimer(this), "Timer2");
     Timer2->setInterval(1000);
+    meterWatchdog_ = new QTimer(this);
+    meterWatchdog_->setSingleShot(true);
+    meterWatchdog_->setInterval(1000);
 
     // Layout.
     auto* frame1Layout = new QVBoxLayout(Frame1);
@@ -389,6 +393,14 @@ void Form1::ConnectHandlers() {
     connect(Command5, &QPushButton::clicked, this,
             [this] { RunCommand([this] { ChooseRecordingFolder(); }); });
     connect(Timer2, &QTimer::timeout, this, &Form1::Timer2Tick);
+    for (QProgressBar* bar : {ProgressBar1, ProgressBar2})
+        bar->installEventFilter(this);
+    connect(&platform_.waveInput, &WaveInput::bufferReady, this, &Form1::ShowLevels);
+    connect(meterWatchdog_, &QTimer::timeout, this, [this] {
+        // The input stopped delivering: the meters stop and say so once.
+        StopMeter();
+        ShowMessage(QStringLiteral("Wave input device failed to open"), Dialogs::Icon::Critical);
+    });
 
     // Settings: each handler runs when its control's value changes, by a
     // click or from code; an option's only when it becomes selected.
@@ -426,13 +438,14 @@ void Form1::Load() {
     ProgressBar2->setMaximum(128);
     ProgressBar1->setValue(0);
     ProgressBar2->setValue(0);
-    const QString meterColours =
-        QStringLiteral("QProgressBar { background: %1; border: 1px solid #5a6870; }"
-                       "QProgressBar::chunk { background: %2; }")
-            .arg(kPanelColour.name(), kTimerColour.name());
-    ProgressBar1->setStyleSheet(meterColours);
-    ProgressBar2->setStyleSheet(meterColours);
+    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
+        QPalette colours = bar->palette();
+        colours.setColor(QPalette::Base, kPanelColour);
+        colours.setColor(QPalette::Highlight, kTimerColour);
+        bar->setPalette(colours);
+    }
     LoadSettings();
+    ListInputDevices();
     ApplySettings();
     PrepareCaptureDevice();
     paused_ = false;
@@ -460,15 +473,16 @@ void Form1::closeEvent(QCloseEvent* event) {
     }
     if (!Command2->isEnabled())
         Stop();
+    CloseMeterInput();
     QCoreApplication::processEvents();
     event->accept();
 }
 
-void Form1::ShowMessage(const QString& text) {
+void Form1::ShowMessage(const QString& text, Dialogs::Icon icon) {
     const Dialogs::Wait wait = Unattended() ? Dialogs::Wait::No : Dialogs::Wait::UntilClosed;
     if (wait == Dialogs::Wait::No)
         qWarning("%s", qPrintable(text)); // nobody may be there to read the box
-    platform_.dialogs.ShowMessage(this, text, QStringLiteral("Tandix Audio Recorder"), wait);
+    platform_.dialogs.ShowMessage(this, text, QStringLiteral("Tandix Audio Recorder"), icon, wait);
 }
 
 bool Form1::Unattended() const {

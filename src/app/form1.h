@@ -50,7 +50,12 @@ class Form1 : public QWidget {
 
     // A message to the user. While an unattended run goes on (started with
     // "Start recording when Audio Recorder opens"), nothing waits for a click.
-    void ShowMessage(const QString& text);
+    void ShowMessage(const QString& text, Dialogs::Icon icon = Dialogs::Icon::Information);
+
+    // The level meters: on and off by a press on either bar.
+    void StartMeter();
+    void StopMeter();
+    bool meterOn() const { return meterOn_; }
 
     // Controls, named as the program's documentation names them.
     QPushButton* Command2; // Record
@@ -118,6 +123,7 @@ class Form1 : public QWidget {
     int elapsedSeconds() const { return elapsedSeconds_; }
 
   protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -136,6 +142,12 @@ class Form1 : public QWidget {
     void ApplySettings();
     void UpdateConvertOption();
     static void SetOption(QRadioButton* option, bool selected);
+
+    // The level meters.
+    void ListInputDevices();
+    void ShowLevels(const QByteArray& buffer);
+    void SetMeterLook(const QColor& bar, int value);
+    void CloseMeterInput();
 
     // The recording cycle.
     void PrepareCaptureDevice();
@@ -158,7 +170,12 @@ class Form1 : public QWidget {
     bool paused_ = false;
     int elapsedSeconds_ = 0;
 
+    bool meterOn_ = false;
+    bool meterInputOpen_ = false;
+    QTimer* meterWatchdog_;
+
     bool startingUp_ = false;
+
     bool stopping_ = false;
     bool closeAfterStop_ = false;
     QList<std::function<void()>> heldBack_;

@@ -56,6 +56,7 @@ void Form1::Record() {
     const DeviceError answer = platform_.device.Send(QStringLiteral("record capture"));
     Timer2->start();
     Command3->setEnabled(true);
+    StopMeter(); // after the device has started recording
     if (answer != DeviceError::None)
         ShowMessage(
             QStringLiteral("Recording could not start: %1. Check that the sound system is running.")
@@ -86,7 +87,9 @@ void Form1::SetPausedLook(bool paused) {
 
 void Form1::Stop() {
     stopping_ = true;
+    StopMeter();
     form6_->show();
+
     Command1->setEnabled(false);
     Command3->setEnabled(false);
     const DeviceError stopAnswer = platform_.device.Send(QStringLiteral("stop capture"));

@@ -8,10 +8,11 @@ class QWidget;
 class Dialogs {
   public:
     enum class Wait { UntilClosed, No };
+    enum class Icon { Information, Critical };
 
     virtual ~Dialogs() = default;
     // A message with an OK button. With Wait::No the box is shown and the
     // call returns at once: nothing waits for a click (an unattended run).
-    virtual void ShowMessage(QWidget* owner, const QString& text, const QString& title,
+    virtual void ShowMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
                              Wait wait) = 0;
 };

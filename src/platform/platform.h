@@ -6,6 +6,7 @@ class Clock;
 class CommandDevice;
 class Dialogs;
 class Shell;
+class WaveInput;
 
 // The operating-system services the windows use, handed to them in their
 // constructors: real backends in the program, test doubles in tests.
@@ -14,6 +15,7 @@ struct Platform {
     Dialogs& dialogs;
     Clock& clock;
     Shell& shell;
+    WaveInput& waveInput;
     // The folder of the settings files, the encoder and the help pages.
     QString programFolder;
     // Where a recording goes when its own folder cannot take it.

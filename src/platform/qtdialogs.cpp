@@ -2,14 +2,18 @@
 
 #include <QMessageBox>
 
-void QtDialogs::ShowMessage(QWidget* owner, const QString& text, const QString& title, Wait wait) {
+void QtDialogs::ShowMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
+                            Wait wait) {
+    const QMessageBox::Icon boxIcon =
+        icon == Icon::Critical ? QMessageBox::Critical : QMessageBox::Information;
     if (wait == Wait::UntilClosed) {
-        QMessageBox::information(owner, title, text);
+        QMessageBox box(boxIcon, title, text, QMessageBox::Ok, owner);
+        box.exec();
         return;
     }
     // Unowned, so it stays when the window it concerns closes, and it does not
     // keep the program running once the main window has closed.
-    auto* box = new QMessageBox(QMessageBox::Information, title, text, QMessageBox::Ok);
+    auto* box = new QMessageBox(boxIcon, title, text, QMessageBox::Ok);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setModal(false);

@@ -5,5 +5,6 @@
 // Dialogs as Qt's message boxes.
 class QtDialogs : public Dialogs {
   public:
-    void ShowMessage(QWidget* owner, const QString& text, const QString& title, Wait wait) override;
+    void ShowMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
+                     Wait wait) override;
 };

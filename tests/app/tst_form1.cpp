@@ -1,9 +1,5 @@
 // The main window on test doubles, driven the way a user drives it.
-#include "app/form1.h"
-#include "doubles/fakeclock.h"
-#include "doubles/fakecommanddevice.h"
-#include "doubles/fakedialogs.h"
-#include "doubles/fakeshell.h"
+#include "app/form1run.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -19,70 +15,6 @@
 #include <QTimer>
 
 #include <memory>
-
-namespace {
-
-const QStringList kPrepare{"close all", "open new type waveaudio alias capture",
-                           "set capture time format ms"};
-const QString kCdStereo =
-    "set capture   format tag 1 channels 2 samplespersec 44100 bytespersec 176400 "
-    "alignment 4 bitspersample 16";
-const QString kBase = "TandixRecording_03-14-2006_21-05to21-47";
-
-// One run of the program: its folders, its doubles and its main window.
-struct Run {
-    QTemporaryDir dir;
-    FakeCommandDevice device;
-    FakeDialogs dialogs;
-    FakeClock clock;
-    FakeShell shell;
-    std::unique_ptr<Form1> form;
-
-    Run() {
-        QDir(dir.path()).mkpath("program");
-        QDir(dir.path()).mkpath("recordings");
-        QDir(dir.path()).mkpath("rescue");
-    }
-    QString program() const { return dir.filePath("program"); }
-    QString recordings() const { return dir.filePath("recordings"); }
-    QString rescue() const { return dir.filePath("rescue"); }
-    QString settingsPath() const { return dir.filePath("program/tndixrec.tdx"); }
-
-    void WriteFile(const QString& path, const QByteArray& bytes) const {
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    void WriteSettings(const QByteArray& line) const { WriteFile(settingsPath(), line + "\r\n"); }
-    void WriteFolder(const QString& folder) const {
-        WriteFile(dir.filePath("program/tndixrec2.tdx"), "\"" + folder.toLocal8Bit() + "\"\r\n");
-    }
-    QByteArray Settings() const {
-        QFile file(settingsPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
-    Form1& Load() {
-        form =
-            std::make_unique<Form1>(Platform{device, dialogs, clock, shell, program(), rescue()});
-        form->Load();
-        return *form;
-    }
-    // The commands sent since start-up prepared the device.
-    QStringList CommandsAfterStartUp() const { return device.commands.mid(kPrepare.size()); }
-
-    void RecordAndStopAt(const QTime& stop) {
-        form->Command2->click();
-        clock.now.setTime(stop);
-        form->Command3->click();
-    }
-};
-
-QString SaveCommand(const QString& folder, const QString& name) {
-    return "save capture " + folder + "/" + name;
-}
-
-} // namespace
 
 class TestForm1 : public QObject {
     Q_OBJECT

@@ -10,11 +10,13 @@ class FakeDialogs : public Dialogs {
     struct Message {
         QString text;
         QString title;
+        Icon icon;
         Wait wait;
     };
 
-    void ShowMessage(QWidget*, const QString& text, const QString& title, Wait wait) override {
-        messages.append({text, title, wait});
+    void ShowMessage(QWidget*, const QString& text, const QString& title, Icon icon,
+                     Wait wait) override {
+        messages.append({text, title, icon, wait});
     }
 
     QList<Message> messages;

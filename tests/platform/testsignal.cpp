@@ -12,7 +12,8 @@ constexpr int kToneRate = 44100;
 }
 
 bool WriteSineFile(const QString& path, double seconds,
-                   const std::function<double(double)>& frequencyAt, double amplitude) {
+                   const std::function<double(double)>& frequencyAt, double amplitude,
+                   bool leftOnly) {
     SF_INFO info{};
     info.samplerate = kToneRate;
     info.channels = 2;
@@ -25,7 +26,9 @@ bool WriteSineFile(const QString& path, double seconds,
     double phase = 0;
     for (qint64 i = 0; i < frames; ++i) {
         const float value = static_cast<float>(amplitude * std::sin(phase));
-        data[2 * i] = data[2 * i + 1] = value;
+        data[2 * i] = value;
+        data[2 * i + 1] = leftOnly ? 0.0f : value;
+
         phase += 2 * std::numbers::pi * frequencyAt(double(i) / kToneRate) / kToneRate;
     }
     const bool ok = sf_writef_float(file, data.constData(), frames) == frames;

@@ -6,9 +6,11 @@
 #include <functional>
 
 // Writes a 16-bit stereo 44100 Hz WAV holding a sine of the given peak
-// amplitude (1.0 = full scale) whose frequency at t seconds is frequencyAt(t).
+// amplitude (1.0 = full scale) whose frequency at t seconds is frequencyAt(t),
+// in both channels or in the left one only.
 bool WriteSineFile(const QString& path, double seconds,
-                   const std::function<double(double)>& frequencyAt, double amplitude);
+                   const std::function<double(double)>& frequencyAt, double amplitude,
+                   bool leftOnly = false);
 
 // A WAV file read back: its format and its first channel as floats in [-1, 1).
 struct SoundFile {

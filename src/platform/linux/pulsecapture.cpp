@@ -22,8 +22,10 @@ pa_sample_spec SampleSpec(const AudioFormat& format) {
 
 } // namespace
 
-PulseCapture::PulseCapture(const QByteArray& server, const AudioFormat& format, Sink sink)
-    : server_(server), format_(format), sink_(std::move(sink)) {
+PulseCapture::PulseCapture(const QByteArray& server, const AudioFormat& format, Sink sink,
+                           const QByteArray& source, int fragmentBytes)
+    : server_(server), source_(source), fragmentBytes_(fragmentBytes), format_(format),
+      sink_(std::move(sink)) {
 }
 
 PulseCapture::~PulseCapture() {
@@ -80,10 +82,13 @@ bool PulseCapture::WaitUntilReady(QString* error) {
             pa_buffer_attr attr;
             attr.maxlength = static_cast<uint32_t>(-1);
             attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
-            attr.fragsize = static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
-            // No device name: record from the server's default source, and follow
-            // it when the user picks another one.
-            if (pa_stream_connect_record(stream_, nullptr, &attr, PA_STREAM_ADJUST_LATENCY) == 0) {
+            attr.fragsize = fragmentBytes_ > 0
+                                ? static_cast<uint32_t>(fragmentBytes_)
+                                : static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
+            // Without a source name the stream records from the server's
+            // default source and follows it when the user picks another one.
+            if (pa_stream_connect_record(stream_, source_.isEmpty() ? nullptr : source_.constData(),
+                                         &attr, PA_STREAM_ADJUST_LATENCY) == 0) {
                 while (pa_stream_get_state(stream_) == PA_STREAM_CREATING && !timedOut &&
                        PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
                     pa_threaded_mainloop_wait(mainloop_);

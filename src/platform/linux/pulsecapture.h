@@ -15,15 +15,18 @@ struct pa_mainloop_api;
 struct pa_time_event;
 struct timeval;
 
-// One record stream from the audio server's default source, in a fixed
-// format. Sound is handed to the sink on the audio thread as it arrives.
+// One record stream from a source of the audio server, in a fixed format.
+// Sound is handed to the sink on the audio thread as it arrives.
 class PulseCapture {
   public:
     // Called on the audio thread, never at the same time as a call of this class.
     using Sink = std::function<void(const void* data, qint64 bytes)>;
 
-    // `server` empty: the server that libpulse finds by itself.
-    PulseCapture(const QByteArray& server, const AudioFormat& format, Sink sink);
+    // `server` empty: the server that libpulse finds by itself. `source`
+    // empty: the server's default source, followed when the user changes it.
+    // `fragmentBytes` 0: 25 ms.
+    PulseCapture(const QByteArray& server, const AudioFormat& format, Sink sink,
+                 const QByteArray& source = {}, int fragmentBytes = 0);
     ~PulseCapture(); // takes what is still readable, then disconnects
     PulseCapture(const PulseCapture&) = delete;
     PulseCapture& operator=(const PulseCapture&) = delete;
@@ -47,6 +50,8 @@ class PulseCapture {
     void Release();
 
     QByteArray server_;
+    QByteArray source_;
+    int fragmentBytes_;
     AudioFormat format_;
     Sink sink_;
     pa_threaded_mainloop* mainloop_ = nullptr;

@@ -1,0 +1,57 @@
+// CPU cost of the running level meters: the main window, offscreen, with
+// the real wave input on the audio server, metering for the given seconds.
+#include "app/form1.h"
+#include "platform/desktopshell.h"
+#include "platform/linux/pulsewaveinput.h"
+#include "platform/linux/wavaudiodevice.h"
+#include "platform/systemclock.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <cstdio>
+#include <sys/resource.h>
+
+namespace {
+
+class PrintedDialogs : public Dialogs {
+  public:
+    void ShowMessage(QWidget*, const QString& text, const QString&, Icon, Wait) override {
+        std::fprintf(stderr, "message: %s\n", qPrintable(text));
+    }
+};
+
+double CpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
+    QTemporaryDir program;
+    WaveAudioDevice device({program.filePath("unsaved"), {}});
+    PrintedDialogs dialogs;
+    SystemClock clock;
+    DesktopShell shell;
+    PulseWaveInput input;
+    Form1 form(Platform{device, dialogs, clock, shell, input, program.path(), program.path()});
+    form.Load();
+
+    int buffers = 0;
+    QObject::connect(&input, &WaveInput::bufferReady, [&buffers] { ++buffers; });
+    const double before = CpuSeconds();
+    form.StartMeter();
+    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
+    app.exec();
+    const double used = CpuSeconds() - before;
+    std::printf("meters ran %d s: %d buffers (%.1f a second), %.3f s CPU, %.3f%% of one core\n",
+                seconds, buffers, double(buffers) / seconds, used, 100 * used / seconds);
+    return 0;
+}

@@ -1,0 +1,100 @@
+// The level meters: two bars that show the input's left and right levels
+// while no recording runs, on and off by a press on either bar.
+#include "form1.h"
+
+#include "meter/meterlevel.h"
+#include "platform/waveinput.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
+#include <QProgressBar>
+#include <QTimer>
+
+namespace {
+const QColor kRunningColour(34, 220, 253);
+const QColor kStoppedColour(0, 64, 64);
+constexpr int kStoppedValue = 50;
+} // namespace
+
+void Form1::ListInputDevices() {
+    Combo1->clear();
+    for (const WaveInput::Device& device : platform_.waveInput.Devices()) {
+        if (device.meterFormat)
+            Combo1->addItem(device.name + QLatin1Char(' ') + QString::number(device.id), device.id);
+    }
+    if (Combo1->count() > 0) {
+        Combo1->setCurrentIndex(0);
+        QCoreApplication::processEvents();
+    } else {
+        ShowMessage(QStringLiteral("No audio devices found on your system."),
+                    Dialogs::Icon::Critical);
+    }
+}
+
+// Opens the device that the list's selected entry names, or the default
+// input when the list is empty.
+void Form1::StartMeter() {
+    const int id =
+        Combo1->currentIndex() >= 0 ? Combo1->currentData().toInt() : WaveInput::kDefaultDevice;
+    if (!platform_.waveInput.Open(id)) {
+        ShowMessage(QStringLiteral("Wave input device failed to open"), Dialogs::Icon::Critical);
+        return;
+    }
+    meterInputOpen_ = true;
+    meterOn_ = true;
+    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
+        QPalette colours = bar->palette();
+        colours.setColor(QPalette::Highlight, kRunningColour);
+        bar->setPalette(colours);
+    }
+    meterWatchdog_->start();
+}
+
+void Form1::StopMeter() {
+    meterOn_ = false;
+    CloseMeterInput();
+    SetMeterLook(kStoppedColour, kStoppedValue);
+}
+
+void Form1::CloseMeterInput() {
+    meterWatchdog_->stop();
+    if (meterInputOpen_) {
+        platform_.waveInput.Reset();
+        platform_.waveInput.Close();
+        meterInputOpen_ = false;
+    }
+}
+
+void Form1::SetMeterLook(const QColor& bar, int value) {
+    for (QProgressBar* meter : {ProgressBar1, ProgressBar2}) {
+        QPalette colours = meter->palette();
+        colours.setColor(QPalette::Highlight, bar);
+        meter->setPalette(colours);
+        meter->setValue(value);
+    }
+}
+
+// "L" shows the first byte of each frame, the left channel of 8-bit stereo.
+void Form1::ShowLevels(const QByteArray& buffer) {
+    if (!meterOn_)
+        return;
+    const MeterLevel level = MeasureLevel(buffer);
+    ProgressBar1->setValue(qRound(level.left));
+    ProgressBar2->setValue(qRound(level.right));
+    meterWatchdog_->start();
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if ((watched == ProgressBar1 || watched == ProgressBar2) &&
+        event->type() == QEvent::MouseButtonPress) {
+        RunCommand([this] {
+            if (meterOn_)
+                StopMeter();
+            else
+                StartMeter();
+        });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}

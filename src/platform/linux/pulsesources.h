@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct PulseSource {
+    QByteArray name;     // what a stream connects to
+    QString description; // what the user sees, "Monitor of ..." for a monitor
+};
+
+// The sources of the audio server in the order of their indexes; empty when
+// the server cannot be reached within a few seconds.
+QList<PulseSource> ListPulseSources(const QByteArray& server);

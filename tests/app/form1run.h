@@ -1,0 +1,78 @@
+#pragma once
+
+// One run of the main window on test doubles, in folders of its own.
+#include "app/form1.h"
+#include "doubles/fakeclock.h"
+#include "doubles/fakecommanddevice.h"
+#include "doubles/fakedialogs.h"
+#include "doubles/fakeshell.h"
+#include "doubles/fakewaveinput.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+const QStringList kPrepare{"close all", "open new type waveaudio alias capture",
+                           "set capture time format ms"};
+const QString kCdStereo =
+    "set capture   format tag 1 channels 2 samplespersec 44100 bytespersec 176400 "
+    "alignment 4 bitspersample 16";
+const QString kBase = "TandixRecording_03-14-2006_21-05to21-47";
+
+// One run of the program: its folders, its doubles and its main window.
+struct Run {
+    QTemporaryDir dir;
+    FakeCommandDevice device;
+    FakeDialogs dialogs;
+    FakeClock clock;
+    FakeShell shell;
+    FakeWaveInput waveInput;
+    std::unique_ptr<Form1> form;
+
+    Run() {
+        QDir(dir.path()).mkpath("program");
+        QDir(dir.path()).mkpath("recordings");
+        QDir(dir.path()).mkpath("rescue");
+    }
+    QString program() const { return dir.filePath("program"); }
+    QString recordings() const { return dir.filePath("recordings"); }
+    QString rescue() const { return dir.filePath("rescue"); }
+    QString settingsPath() const { return dir.filePath("program/tndixrec.tdx"); }
+
+    void WriteFile(const QString& path, const QByteArray& bytes) const {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void WriteSettings(const QByteArray& line) const { WriteFile(settingsPath(), line + "\r\n"); }
+    void WriteFolder(const QString& folder) const {
+        WriteFile(dir.filePath("program/tndixrec2.tdx"), "\"" + folder.toLocal8Bit() + "\"\r\n");
+    }
+    QByteArray Settings() const {
+        QFile file(settingsPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    Form1& Load() {
+        form = std::make_unique<Form1>(
+            Platform{device, dialogs, clock, shell, waveInput, program(), rescue()});
+        form->Load();
+        return *form;
+    }
+    // The commands sent since start-up prepared the device.
+    QStringList CommandsAfterStartUp() const { return device.commands.mid(kPrepare.size()); }
+
+    void RecordAndStopAt(const QTime& stop) {
+        form->Command2->click();
+        clock.now.setTime(stop);
+        form->Command3->click();
+    }
+};
+
+inline QString SaveCommand(const QString& folder, const QString& name) {
+    return "save capture " + folder + "/" + name;
+}

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "platform/waveinput.h"
+
+// A wave input whose devices and buffers come from the test. It records the
+// identifiers it is opened with, and resets and closes.
+class FakeWaveInput : public WaveInput {
+  public:
+    QList<Device> Devices() override { return devices; }
+    bool Open(int id) override {
+        opened.append(id);
+        open = openSucceeds;
+        return openSucceeds;
+    }
+    void Reset() override {
+        ++resets;
+        open = false;
+    }
+    void Close() override {
+        ++closes;
+        open = false;
+    }
+    // Delivers a buffer the way the real input does: only while open.
+    void Deliver(const QByteArray& buffer) {
+        if (open)
+            emit bufferReady(buffer);
+    }
+
+    QList<Device> devices{{0, QStringLiteral("Monitor of Built-in Audio"), true}};
+    bool openSucceeds = true;
+    bool open = false;
+    QList<int> opened;
+    int resets = 0;
+    int closes = 0;
+};

@@ -1,0 +1,151 @@
+// The level meters of the main window on a wave input double.
+#include "app/form1run.h"
+
+#include <QComboBox>
+#include <QProgressBar>
+
+namespace {
+
+const QColor kRunning(34, 220, 253);
+const QColor kStopped(0, 64, 64);
+
+QColor BarColour(const QProgressBar* bar) {
+    return bar->palette().color(QPalette::Highlight);
+}
+
+// Left channel at full scale (every first byte 0), right channel silent.
+QByteArray LeftOnly() {
+    QByteArray buffer(512, char(128));
+    for (int i = 0; i < 512; i += 2)
+        buffer[i] = 0;
+    return buffer;
+}
+
+void Press(QProgressBar* bar) {
+    QTest::mousePress(bar, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestForm1Meter : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void pressStartsAndStopsTheMeters() {
+        Run run;
+        Form1& form = run.Load();
+        QCOMPARE(form.ProgressBar1->maximum(), 128);
+        QCOMPARE(form.ProgressBar1->value(), 0);
+        QCOMPARE(BarColour(form.ProgressBar2), kRunning);
+
+        Press(form.ProgressBar1);
+        QVERIFY(form.meterOn());
+        QCOMPARE(run.waveInput.opened, QList<int>{0});
+        run.waveInput.Deliver(LeftOnly());
+        QCOMPARE(form.ProgressBar1->value(), 128); // "L"
+        QCOMPARE(form.ProgressBar2->value(), 0);   // "R"
+
+        Press(form.ProgressBar2);
+        QVERIFY(!form.meterOn());
+        QCOMPARE(run.waveInput.closes, 1);
+        for (QProgressBar* bar : {form.ProgressBar1, form.ProgressBar2}) {
+            QCOMPARE(bar->value(), 50);
+            QCOMPARE(BarColour(bar), kStopped);
+        }
+        run.waveInput.open = true; // a late buffer changes nothing
+        run.waveInput.Deliver(LeftOnly());
+        QCOMPARE(form.ProgressBar1->value(), 50);
+
+        Press(form.ProgressBar1);
+        QVERIFY(form.meterOn());
+        QCOMPARE(BarColour(form.ProgressBar1), kRunning);
+        QCOMPARE(run.device.commands, kPrepare); // the meters leave the capture device alone
+    }
+
+    void recordAndStopEndTheMeters() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        Form1& form = run.Load();
+        form.Command2->click(); // meters never started: still the stopped look
+        QCOMPARE(form.ProgressBar1->value(), 50);
+        QCOMPARE(BarColour(form.ProgressBar1), kStopped);
+
+        Press(form.ProgressBar1); // meters may run during a recording
+        QVERIFY(form.meterOn());
+        form.Command3->click();
+        QVERIFY(!form.meterOn());
+        QVERIFY(!run.waveInput.open);
+        QCOMPARE(BarColour(form.ProgressBar2), kStopped);
+
+        Press(form.ProgressBar1);
+        run.waveInput.Deliver(LeftOnly());
+        form.Command2->click();
+        QVERIFY(!form.meterOn());
+        QVERIFY(!run.waveInput.open);
+        QCOMPARE(form.ProgressBar1->value(), 50);
+    }
+
+    void anInputThatDoesNotOpenIsReported() {
+        Run run;
+        run.waveInput.openSucceeds = false;
+        Form1& form = run.Load();
+        Press(form.ProgressBar1);
+        QVERIFY(!form.meterOn());
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QCOMPARE(run.dialogs.messages[0].text, QString("Wave input device failed to open"));
+        QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
+        QCOMPARE(form.ProgressBar1->value(), 0); // the bars keep their look
+        QCOMPARE(BarColour(form.ProgressBar1), kRunning);
+    }
+
+    void withoutDevicesTheDefaultInputIsOpened() {
+        Run run;
+        run.waveInput.devices.clear();
+        Form1& form = run.Load();
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QCOMPARE(run.dialogs.messages[0].text, QString("No audio devices found on your system."));
+        QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
+        QCOMPARE(form.Combo1->currentIndex(), -1);
+        Press(form.ProgressBar1);
+        QCOMPARE(run.waveInput.opened, QList<int>{-1});
+    }
+
+    void theSelectedEntryOpensItsOwnDevice() {
+        Run run;
+        run.waveInput.devices = {
+            {0, "Line In", false}, {1, "Monitor of Speakers", true}, {2, "USB Mic", true}};
+        Form1& form = run.Load();
+        QCOMPARE(form.Combo1->count(), 2);
+        QCOMPARE(form.Combo1->itemText(0), QString("Monitor of Speakers 1"));
+        QVERIFY(!form.Combo1->isVisible());
+        Press(form.ProgressBar1);
+        QCOMPARE(run.waveInput.opened, QList<int>{1});
+    }
+
+    // An input that stops delivering stops the meters, with one message.
+    void aStalledInputStopsTheMeters() {
+        Run run;
+        Form1& form = run.Load();
+        Press(form.ProgressBar1);
+        run.waveInput.Deliver(LeftOnly());
+        QTRY_VERIFY_WITH_TIMEOUT(!form.meterOn(), 3000);
+        QCOMPARE(BarColour(form.ProgressBar1), kStopped);
+        QTest::qWait(1200);
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QCOMPARE(run.dialogs.messages[0].text, QString("Wave input device failed to open"));
+    }
+
+    void closingTheWindowClosesTheInput() {
+        Run run;
+        Form1& form = run.Load();
+        Press(form.ProgressBar1);
+        run.waveInput.Deliver(LeftOnly());
+        form.close();
+        QVERIFY(!run.waveInput.open);
+        QCOMPARE(run.waveInput.closes, 1);
+        QCOMPARE(form.ProgressBar1->value(), 128); // the bars are left as they were
+    }
+};
+
+QTEST_MAIN(TestForm1Meter)
+#include "tst_form1meter.moc"

@@ -1,0 +1,87 @@
+// The meters on the private audio server: the wave input cuts what the
+// server delivers into exact buffers, and a tone in the left channel shows
+// on the "L" bar only.
+#include "app/form1run.h"
+#include "platform/linux/pulsewaveinput.h"
+#include "platform/testsignal.h"
+
+#include <QProcess>
+#include <QProgressBar>
+
+namespace {
+// A sine of half full scale in 8-bit: RMS of 0.5 / sqrt(2) of 128.
+const double kToneLevel = 0.5 / std::sqrt(2.0) * 128;
+} // namespace
+
+class TestMeterAudio : public QObject {
+    Q_OBJECT
+
+  private:
+    QTemporaryDir dir_;
+    QProcess player_;
+
+    void PlayLeftTone() {
+        const QString tone = dir_.filePath("left.wav");
+        QVERIFY(WriteSineFile(
+            tone, 4, [](double) { return 1000.0; }, 0.5, true));
+        player_.start("paplay", {"--device=rec_sink", tone});
+        QVERIFY(player_.waitForStarted());
+        QTest::qWait(300);
+    }
+
+  private slots:
+    void cleanup() {
+        player_.kill();
+        player_.waitForFinished();
+    }
+
+    void inputDeliversExactBuffersUntilReset() {
+        PulseWaveInput input;
+        const QList<WaveInput::Device> devices = input.Devices();
+        QVERIFY(!devices.isEmpty());
+        QVERIFY(std::any_of(devices.begin(), devices.end(), [](const WaveInput::Device& d) {
+            return d.name.startsWith("Monitor of");
+        }));
+        for (qsizetype i = 0; i < devices.size(); ++i)
+            QCOMPARE(devices[i].id, int(i));
+
+        QList<QByteArray> buffers;
+        connect(&input, &WaveInput::bufferReady, this,
+                [&](const QByteArray& buffer) { buffers.append(buffer); });
+        QVERIFY(input.Open(WaveInput::kDefaultDevice));
+        QTest::qWait(1000);
+        // 11025 frames of 2 bytes a second: about 43 buffers.
+        QVERIFY2(buffers.size() >= 30 && buffers.size() <= 50,
+                 qPrintable(QString::number(buffers.size())));
+        for (const QByteArray& buffer : buffers)
+            QCOMPARE(buffer.size(), 512);
+        input.Reset();
+        const qsizetype before = buffers.size();
+        QTest::qWait(300);
+        QCOMPARE(buffers.size(), before);
+        QVERIFY(!input.Open(devices.size())); // no such device
+    }
+
+    void leftToneShowsOnTheLeftBar() {
+        PlayLeftTone();
+        Run run;
+        PulseWaveInput input;
+        Form1 form(Platform{run.device, run.dialogs, run.clock, run.shell, input, run.program(),
+                            run.rescue()});
+        form.Load();
+        QVERIFY(run.dialogs.messages.isEmpty());
+        QTest::mousePress(form.ProgressBar1, Qt::LeftButton);
+        QVERIFY(form.meterOn());
+        QTest::qWait(500);
+        QVERIFY2(std::abs(form.ProgressBar1->value() - kToneLevel) <= 3,
+                 qPrintable(QString::number(form.ProgressBar1->value())));
+        QVERIFY2(form.ProgressBar2->value() <= 1,
+                 qPrintable(QString::number(form.ProgressBar2->value())));
+        QVERIFY(form.meterOn());
+        QTest::mousePress(form.ProgressBar2, Qt::LeftButton);
+        QCOMPARE(form.ProgressBar1->value(), 50);
+    }
+};
+
+QTEST_MAIN(TestMeterAudio)
+#include "tst_meteraudio.moc"
