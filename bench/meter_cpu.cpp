@@ -2,7 +2,9 @@
 // the real wave input on the audio server, metering for the given seconds.
 #include "app/form1.h"
 #include "platform/desktopshell.h"
+#include "platform/linux/gststreamplayer.h"
 #include "platform/linux/pulsewaveinput.h"
+
 #include "platform/linux/wavaudiodevice.h"
 #include "platform/systemclock.h"
 
@@ -20,6 +22,7 @@ class PrintedDialogs : public Dialogs {
     void ShowMessage(QWidget*, const QString& text, const QString&, Icon, Wait) override {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
+    bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
 };
 
 double CpuSeconds() {
@@ -41,7 +44,9 @@ int main(int argc, char* argv[]) {
     SystemClock clock;
     DesktopShell shell;
     PulseWaveInput input;
-    Form1 form(Platform{device, dialogs, clock, shell, input, program.path(), program.path()});
+    GstStreamPlayer player;
+    Form1 form(
+        Platform{device, dialogs, clock, shell, input, player, program.path(), program.path()});
     form.Load();
 
     int buffers = 0;

@@ -7,9 +7,15 @@ set -euo pipefail
 packages=(
     # build
     cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libpulse-dev
-    # tests: the private audio server and its tools, reading WAV files back
-    pulseaudio pulseaudio-utils libsndfile1-dev
+    libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+    # run: playing streams (Icecast/Shoutcast MP3, Ogg, AAC, HLS) to the sound server
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
+    gstreamer1.0-libav gstreamer1.0-pulseaudio
+    # tests: the private audio server and its tools, reading WAV files back,
+    # the private Icecast radio and its source
+    pulseaudio pulseaudio-utils libsndfile1-dev icecast2 ffmpeg curl
 )
+
 
 missing=()
 for package in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "app/form1.h"
 #include "common/paths.h"
 #include "platform/desktopshell.h"
+#include "platform/linux/gststreamplayer.h"
 #include "platform/linux/pulsewaveinput.h"
 #include "platform/linux/terminationsignals.h"
 #include "platform/linux/wavaudiodevice.h"
@@ -21,7 +22,8 @@ int main(int argc, char* argv[]) {
     SystemClock clock;
     DesktopShell shell;
     PulseWaveInput waveInput;
-    Form1 window(Platform{device, dialogs, clock, shell, waveInput, ProgramFolder(),
+    GstStreamPlayer streamPlayer;
+    Form1 window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer, ProgramFolder(),
                           MusicOrHomeFolder()});
 
     // Logout, shutdown and Ctrl+C close the window the normal way, so a

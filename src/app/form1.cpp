@@ -1,7 +1,9 @@
 #include "form1.h"
 
 #include "form6.h"
+#include "platform/streamplayer.h"
 #include "platform/waveinput.h"
+
 #include "recorder/minutes.h"
 
 #include <QAction>
@@ -227,6 +229,11 @@ void Form1::BuildControls() {
     cmdGo->setToolTip(QStringLiteral("Connect to Internet stream"));
     wBrowser = Named(new QFrame(this), "wBrowser");
     wBrowser->setFixedSize(9, 9);
+    lblStreamStatus = Named(new QLabel(this), "lblStreamStatus");
+    QPalette failure = lblStreamStatus->palette();
+    failure.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    lblStreamStatus->setPalette(failure);
+    lblStreamStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Image1 = Named(new QLabel(this), "Image1");
     Image1->setPixmap(SvgPixmap(QStringLiteral(":/resources/update.svg"), {24, 24}));
     Image1->setCursor(Qt::PointingHandCursor);
@@ -326,6 +333,7 @@ void Form1::BuildControls() {
     body->addSpacing(8);
     body->addWidget(Label5);
     body->addLayout(stream);
+    body->addWidget(lblStreamStatus);
     body->addWidget(Combo1);
 
     auto* root = new QVBoxLayout(this);
@@ -390,6 +398,23 @@ void Form1::ConnectHandlers() {
         });
     });
     connect(eXIT, &QAction::triggered, this, [this] { RunCommand([this] { Exit(); }); });
+    connect(cmdGo, &QPushButton::clicked, this, [this] { RunCommand([this] { Go(); }); });
+    connect(del_last, &QAction::triggered, this, [this] { RunCommand([this] { DeleteLast(); }); });
+    connect(clear, &QAction::triggered, this, [this] { RunCommand([this] { DeleteAll(); }); });
+    // Picking an entry from the list plays it and saves it as the address.
+    connect(cboURL, &QComboBox::activated, this, [this] {
+        RunCommand([this] {
+            PlayStream(cboURL->currentText());
+            SaveSettings();
+        });
+    });
+    connect(&platform_.streamPlayer, &StreamPlayer::failed, this, &Form1::StreamFailed);
+    connect(&platform_.streamPlayer, &StreamPlayer::playing, this,
+            [this](const QString& address) { cmdGo->setToolTip(address); });
+    connect(&platform_.streamPlayer, &StreamPlayer::titleChanged, this,
+            [this](const QString& title) { cmdGo->setToolTip(title); });
+    connect(&platform_.streamPlayer, &StreamPlayer::stopped, this,
+            [this] { cmdGo->setToolTip(QStringLiteral("Connect to Internet stream")); });
     connect(Command5, &QPushButton::clicked, this,
             [this] { RunCommand([this] { ChooseRecordingFolder(); }); });
     connect(Timer2, &QTimer::timeout, this, &Form1::Timer2Tick);
@@ -445,10 +470,12 @@ void Form1::Load() {
         bar->setPalette(colours);
     }
     LoadSettings();
+    LoadStreamList();
     ListInputDevices();
     ApplySettings();
     PrepareCaptureDevice();
     paused_ = false;
+    StartStreamOnOpen();
     if (Check2->isChecked())
         Record();
     else

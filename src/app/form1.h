@@ -52,6 +52,13 @@ class Form1 : public QWidget {
     // "Start recording when Audio Recorder opens"), nothing waits for a click.
     void ShowMessage(const QString& text, Dialogs::Icon icon = Dialogs::Icon::Information);
 
+    // Internet streams: Go, the Tools menu's two delete commands, and playing
+    // an address.
+    void Go();
+    void DeleteLast();
+    void DeleteAll();
+    void PlayStream(const QString& address);
+
     // The level meters: on and off by a press on either bar.
     void StartMeter();
     void StopMeter();
@@ -89,6 +96,7 @@ class Form1 : public QWidget {
     QComboBox* cboURL;
     QPushButton* cmdGo;
     QFrame* wBrowser;
+    QLabel* lblStreamStatus; // why the last address could not be played
     QProgressBar* ProgressBar1;
     QLabel* lblL;
     QProgressBar* ProgressBar2;
@@ -143,6 +151,14 @@ class Form1 : public QWidget {
     void UpdateConvertOption();
     static void SetOption(QRadioButton* option, bool selected);
 
+    // Internet streams.
+    void LoadStreamList();
+    void StartStreamOnOpen();
+    void SaveStreamList();
+    void StreamListNotSaved();
+    void StreamFailed(const QString& address, const QString& reason);
+    QStringList StreamEntries() const;
+
     // The level meters.
     void ListInputDevices();
     void ShowLevels(const QByteArray& buffer);
@@ -170,7 +186,9 @@ class Form1 : public QWidget {
     bool paused_ = false;
     int elapsedSeconds_ = 0;
 
+    bool toldStreamListFailure_ = false;
     bool meterOn_ = false;
+
     bool meterInputOpen_ = false;
     QTimer* meterWatchdog_;
 

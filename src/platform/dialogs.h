@@ -15,4 +15,6 @@ class Dialogs {
     // call returns at once: nothing waits for a click (an unattended run).
     virtual void ShowMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
                              Wait wait) = 0;
+    // A question with Yes (the default button) and No, without an icon.
+    virtual bool AskYesNo(QWidget* owner, const QString& text, const QString& title) = 0;
 };

@@ -6,6 +6,7 @@ class Clock;
 class CommandDevice;
 class Dialogs;
 class Shell;
+class StreamPlayer;
 class WaveInput;
 
 // The operating-system services the windows use, handed to them in their
@@ -16,6 +17,8 @@ struct Platform {
     Clock& clock;
     Shell& shell;
     WaveInput& waveInput;
+    StreamPlayer& streamPlayer;
+
     // The folder of the settings files, the encoder and the help pages.
     QString programFolder;
     // Where a recording goes when its own folder cannot take it.

@@ -19,3 +19,9 @@ void QtDialogs::ShowMessage(QWidget* owner, const QString& text, const QString& 
     box->setModal(false);
     box->show();
 }
+
+bool QtDialogs::AskYesNo(QWidget* owner, const QString& text, const QString& title) {
+    QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, owner);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}

@@ -7,4 +7,5 @@ class QtDialogs : public Dialogs {
   public:
     void ShowMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
                      Wait wait) override;
+    bool AskYesNo(QWidget* owner, const QString& text, const QString& title) override;
 };

@@ -6,6 +6,7 @@
 #include "doubles/fakecommanddevice.h"
 #include "doubles/fakedialogs.h"
 #include "doubles/fakeshell.h"
+#include "doubles/fakestreamplayer.h"
 #include "doubles/fakewaveinput.h"
 
 #include <QDir>
@@ -31,6 +32,7 @@ struct Run {
     FakeClock clock;
     FakeShell shell;
     FakeWaveInput waveInput;
+    FakeStreamPlayer streamPlayer;
     std::unique_ptr<Form1> form;
 
     Run() {
@@ -59,7 +61,7 @@ struct Run {
 
     Form1& Load() {
         form = std::make_unique<Form1>(
-            Platform{device, dialogs, clock, shell, waveInput, program(), rescue()});
+            Platform{device, dialogs, clock, shell, waveInput, streamPlayer, program(), rescue()});
         form->Load();
         return *form;
     }

@@ -2,6 +2,7 @@
 // task starts it: it records at once, and ends by itself after the chosen
 // minutes or the normal way on SIGTERM (logout, shutdown), with the
 // recording saved.
+#include "app/installation.h"
 #include "platform/testsignal.h"
 
 #include <QDir>
@@ -16,68 +17,6 @@
 #include <csignal>
 
 namespace {
-
-// A program folder with the program and its settings, a recording folder
-// with a blank in its name, and a home of its own.
-class Installation {
-  public:
-    explicit Installation(const QByteArray& minutes) {
-        QDir(dir_.path()).mkpath("program");
-        QDir(dir_.path()).mkpath("My Recordings");
-        QDir(dir_.path()).mkpath("home");
-        ok_ = QFile::copy(TANDIX_PROGRAM, program()) &&
-              Write("program/tndixrec.tdx",
-                    "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"" + minutes + "\",0,1,0,\"\"\r\n") &&
-              Write("program/tndixrec2.tdx", "\"" + QFile::encodeName(recordings()) + "\"\r\n");
-    }
-
-    bool ok() const { return ok_; }
-    QString path(const QString& name) const { return dir_.filePath(name); }
-    QString program() const { return dir_.filePath("program/tandix-audio-recorder"); }
-    QString recordings() const { return dir_.filePath("My Recordings"); }
-
-    void Start(QProcess& process) const {
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert("QT_QPA_PLATFORM", "offscreen");
-        environment.insert("HOME", dir_.filePath("home"));
-        environment.insert("XDG_DATA_HOME", dir_.filePath("home/data"));
-        process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(program(), {});
-    }
-
-    // The one recording saved, read back; its name must be a generated one
-    // with the start stamp of `started` (or the minute after).
-    SoundFile Recording(const QDateTime& started) const {
-        const QStringList saved = QDir(recordings()).entryList(QDir::Files);
-        if (saved.size() != 1) {
-            qWarning() << "recordings:" << saved;
-            return {};
-        }
-        const QRegularExpression name(
-            R"(^TandixRecording_(\d\d-\d\d-\d{4}_\d\d-\d\d)to\d\d-\d\d\.wav$)");
-        const QString stamp = name.match(saved.first()).captured(1);
-        if (stamp != started.toString("MM-dd-yyyy_HH-mm") &&
-            stamp != started.addSecs(60).toString("MM-dd-yyyy_HH-mm")) {
-            qWarning() << "unexpected name" << saved.first();
-            return {};
-        }
-        return ReadSoundFile(QDir(recordings()).filePath(saved.first()));
-    }
-
-    bool NothingLeftUnsaved() const {
-        return QDir(path("home/data/tandix-audio-recorder/unsaved")).isEmpty();
-    }
-
-  private:
-    bool Write(const QString& name, const QByteArray& bytes) const {
-        QFile file(dir_.filePath(name));
-        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
-    }
-
-    QTemporaryDir dir_;
-    bool ok_ = false;
-};
 
 const double kToneDecibels = 20 * std::log10(0.5 / std::sqrt(2.0));
 

@@ -18,6 +18,13 @@ class FakeDialogs : public Dialogs {
                      Wait wait) override {
         messages.append({text, title, icon, wait});
     }
+    // Answers from `answers` in turn; No once they run out.
+    bool AskYesNo(QWidget*, const QString& text, const QString& title) override {
+        questions.append({text, title, Icon::Information, Wait::UntilClosed});
+        return !answers.isEmpty() && answers.takeFirst();
+    }
 
     QList<Message> messages;
+    QList<Message> questions;
+    QList<bool> answers;
 };

@@ -66,8 +66,8 @@ class TestMeterAudio : public QObject {
         PlayLeftTone();
         Run run;
         PulseWaveInput input;
-        Form1 form(Platform{run.device, run.dialogs, run.clock, run.shell, input, run.program(),
-                            run.rescue()});
+        Form1 form(Platform{run.device, run.dialogs, run.clock, run.shell, input, run.streamPlayer,
+                            run.program(), run.rescue()});
         form.Load();
         QVERIFY(run.dialogs.messages.isEmpty());
         QTest::mousePress(form.ProgressBar1, Qt::LeftButton);

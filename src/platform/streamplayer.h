@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// Plays Internet streams and audio files to the default output, where the
+// recorder can take them in through the output's monitor.
+class StreamPlayer : public QObject {
+    Q_OBJECT
+
+  public:
+    using QObject::QObject;
+
+    // Starts playing `address` (a stream, a playlist or a file) in place of
+    // whatever plays now, and returns at once; an empty address stops.
+    virtual void Navigate(const QString& address) = 0;
+
+  signals:
+    // The signals arrive on the window thread, for the address last navigated to.
+    void playing(const QString& address);
+    void titleChanged(const QString& title);
+    void stopped(const QString& address); // the end of a file or stream
+    void failed(const QString& address, const QString& reason);
+};

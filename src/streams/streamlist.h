@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The list of stream addresses, kept in the program folder one address a
+// line, each between double quotes, ending in CR LF.
+inline constexpr char kStreamListFile[] = "tandixURL.tdx";
+
+// Every line up to its CR LF (a lone CR also ends a line, a lone LF does
+// not), with every double quote removed; a missing file gives no entries.
+QStringList ReadStreamList(const QString& path);
+// Adds one line at the end, creating the file when it is missing.
+bool AppendStreamEntry(const QString& path, const QString& entry);
+// Replaces the file with the list; on failure the old file stays.
+bool WriteStreamList(const QString& path, const QStringList& entries);

@@ -1,0 +1,196 @@
+// The address box, Go and the delete commands on a stream player double.
+#include "app/form1run.h"
+#include "streams/streamlist.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+
+namespace {
+
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+} // namespace
+
+class TestForm1Streams : public QObject {
+    Q_OBJECT
+
+  private:
+    static QString ListPath(const Run& run) { return run.dir.filePath("program/tandixURL.tdx"); }
+    static QByteArray ListFile(const Run& run) {
+        QFile file(ListPath(run));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    static void Go(Form1& form, const QString& address) {
+        form.cboURL->setEditText(address);
+        form.cmdGo->click();
+    }
+
+  private slots:
+    void startUpLoadsTheListAndRestoresTheAddress() {
+        Run run;
+        run.WriteFile(ListPath(run),
+                      "\"http://a.example/1\"\r\n\"\"\r\n\"http://b.example/x, y\"\r\n");
+        run.WriteSettings(
+            "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"\",0,0,0,\"http://b.example/x, y\"");
+        Form1& form = run.Load();
+        QCOMPARE(Items(form.cboURL),
+                 QStringList({"http://a.example/1", "", "http://b.example/x, y"}));
+        QCOMPARE(form.cboURL->currentText(), QString("http://b.example/x, y"));
+        QVERIFY(run.streamPlayer.addresses.isEmpty()); // nothing plays unless asked to
+    }
+
+    void goPlaysAndRemembersNewAddressesOnly() {
+        Run run;
+        Form1& form = run.Load();
+        Go(form, "http://radio.example/live.mp3");
+        QCOMPARE(ListFile(run), QByteArray("\"http://radio.example/live.mp3\"\r\n"));
+        Go(form, "http://radio.example/live.mp3");
+        Go(form, "http://RADIO.example/live.mp3");
+        Go(form, "");
+        Go(form, "");
+        QCOMPARE(run.streamPlayer.addresses,
+                 QStringList({"http://radio.example/live.mp3", "http://radio.example/live.mp3",
+                              "http://RADIO.example/live.mp3", "", ""}));
+        const QStringList expected{"http://radio.example/live.mp3", "http://RADIO.example/live.mp3",
+                                   ""};
+        QCOMPARE(Items(form.cboURL), expected);
+        QCOMPARE(ReadStreamList(ListPath(run)), expected);
+        QVERIFY(!QFile::exists(run.settingsPath())); // Go saves no settings
+    }
+
+    void pickingAnEntryPlaysAndSavesIt() {
+        Run run;
+        run.WriteFile(ListPath(run), "\"http://a.example/1\"\r\n\"http://b.example/2\"\r\n");
+        Form1& form = run.Load();
+        form.cboURL->setCurrentIndex(1);
+        emit form.cboURL->activated(1);
+        QCOMPARE(run.streamPlayer.addresses, QStringList{"http://b.example/2"});
+        QVERIFY(run.Settings().endsWith(",\"http://b.example/2\"\r\n"));
+    }
+
+    void deleteLastRemovesTheLastEntry() {
+        Run run;
+        Form1& form = run.Load();
+        form.del_last->trigger(); // empty list: nothing, not even a save
+        QVERIFY(!QFile::exists(run.settingsPath()));
+        QCOMPARE(ListFile(run), QByteArray("(missing)"));
+
+        Go(form, "http://a.example/1");
+        form.del_last->trigger();
+        QCOMPARE(form.cboURL->count(), 0);
+        QCOMPARE(form.cboURL->currentText(), QString("http://a.example/1"));
+        QCOMPARE(ListFile(run), QByteArray());
+        QVERIFY(run.Settings().endsWith(",\"http://a.example/1\"\r\n"));
+    }
+
+    void deleteAllAsksFirst() {
+        Run run;
+        run.WriteFile(ListPath(run), "\"http://a.example/1\"\r\n\"http://b.example/2\"\r\n");
+        Form1& form = run.Load();
+        form.cboURL->setEditText("http://b.example/2");
+        run.dialogs.answers = {false};
+        form.clear->trigger();
+        QCOMPARE(run.dialogs.questions.size(), 1);
+        QCOMPARE(run.dialogs.questions[0].text,
+                 QString("Are you sure you want to delete ALL Internet Stream Addresses?"));
+        QCOMPARE(run.dialogs.questions[0].title, QString("Delete Internet Stream Addresses"));
+        QCOMPARE(form.cboURL->count(), 2);
+        QVERIFY(!QFile::exists(run.settingsPath()));
+
+        run.dialogs.answers = {true};
+        form.clear->trigger();
+        QCOMPARE(form.cboURL->count(), 0);
+        QCOMPARE(form.cboURL->currentText(), QString());
+        QCOMPARE(ListFile(run), QByteArray());
+        QVERIFY(run.Settings().endsWith(",\"\"\r\n"));
+    }
+
+    void startStreamOnOpenPlaysTheStoredAddress_data() {
+        QTest::addColumn<QByteArray>("address");
+        QTest::newRow("an address") << QByteArray("http://radio.example/live.mp3");
+        QTest::newRow("even an empty one") << QByteArray();
+    }
+
+    void startStreamOnOpenPlaysTheStoredAddress() {
+        QFETCH(QByteArray, address);
+        Run run;
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"\",0,0,1,\"" + address + "\"");
+        run.Load();
+        QCOMPARE(run.streamPlayer.addresses, QStringList{QString(address)});
+    }
+
+    // The stream starts before a scheduled recording, so the recording holds it.
+    void aScheduledStartPlaysTheStreamFirst() {
+        Run run;
+        run.WriteSettings(
+            "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,1,\"http://radio.example/live.mp3\"");
+        run.streamPlayer.onNavigate = [&run] { run.device.commands.append("(stream started)"); };
+        Form1& form = run.Load();
+        const qsizetype played = run.device.commands.indexOf("(stream started)");
+        QVERIFY(played > 0);
+        QVERIFY(played < run.device.commands.indexOf("record capture"));
+        QCOMPARE(run.streamPlayer.addresses, QStringList{"http://radio.example/live.mp3"});
+        QVERIFY(!form.Command2->isEnabled());
+    }
+
+    void aStreamThatFailsIsReported_data() {
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("someone at the machine") << false;
+        QTest::newRow("scheduled run") << true;
+    }
+
+    void aStreamThatFailsIsReported() {
+        QFETCH(bool, scheduled);
+        Run run;
+        run.WriteSettings(QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,") +
+                          (scheduled ? "1" : "0") + ",0,\"\"");
+        Form1& form = run.Load();
+        emit run.streamPlayer.failed("http://127.0.0.1:9/live.mp3",
+                                     "Could not connect: Connection refused");
+        const QString text = "The stream \"http://127.0.0.1:9/live.mp3\" could not be played: "
+                             "Could not connect: Connection refused.";
+        QCOMPARE(form.lblStreamStatus->text(), text);
+        QCOMPARE(run.dialogs.messages.size(), scheduled ? 0 : 1);
+        if (!scheduled) {
+            QCOMPARE(run.dialogs.messages[0].text, text);
+            QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
+        }
+        QCOMPARE(form.Command2->isEnabled(), !scheduled); // a recording goes on
+        form.cmdGo->click();
+        QVERIFY(form.lblStreamStatus->text().isEmpty());
+    }
+
+    void goShowsWhatPlays() {
+        Run run;
+        Form1& form = run.Load();
+        Go(form, "http://radio.example/live.mp3");
+        emit run.streamPlayer.playing("http://radio.example/live.mp3");
+        QCOMPARE(form.cmdGo->toolTip(), QString("http://radio.example/live.mp3"));
+        emit run.streamPlayer.titleChanged("Morning Show");
+        QCOMPARE(form.cmdGo->toolTip(), QString("Morning Show"));
+        emit run.streamPlayer.stopped("http://radio.example/live.mp3");
+        QCOMPARE(form.cmdGo->toolTip(), QString("Connect to Internet stream"));
+    }
+
+    void aListThatCannotBeSavedIsReportedOnce() {
+        Run run;
+        QVERIFY(QDir().mkpath(ListPath(run))); // a folder where the file should be
+        Form1& form = run.Load();
+        Go(form, "http://a.example/1");
+        Go(form, "http://a.example/2");
+        form.del_last->trigger();
+        QCOMPARE(Items(form.cboURL), QStringList{"http://a.example/1"});
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY(run.dialogs.messages[0].text.contains("could not be saved"));
+    }
+};
+
+QTEST_MAIN(TestForm1Streams)
+#include "tst_form1streams.moc"

@@ -1,0 +1,106 @@
+// The stream list file and playlist reading.
+#include "streams/playlist.h"
+#include "streams/streamlist.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+class TestStreamList : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void readsEachLineWithoutQuotes_data() {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("zero bytes") << QByteArray() << QStringList();
+        QTest::newRow("two addresses")
+            << QByteArray("\"http://a.example/1\"\r\n\"http://b.example/2\"\r\n")
+            << QStringList{"http://a.example/1", "http://b.example/2"};
+        QTest::newRow("empty entries")
+            << QByteArray("\"\"\r\n\r\n\"x\"\r\n") << QStringList{"", "", "x"};
+        QTest::newRow("commas and blanks") << QByteArray("\"http://a.example/x, y z\"\r\n")
+                                           << QStringList{"http://a.example/x, y z"};
+        QTest::newRow("quotes inside are removed")
+            << QByteArray("\"say \"hi\" now\"\r\n") << QStringList{"say hi now"};
+        QTest::newRow("a lone CR ends a line")
+            << QByteArray("\"a\"\r\"b\"\r\n") << QStringList{"a", "b"};
+        QTest::newRow("a lone LF does not")
+            << QByteArray("\"a\"\n\"b\"\r\n") << QStringList{"a\nb"};
+        QTest::newRow("last line without CR LF")
+            << QByteArray("\"a\"\r\n\"b\"") << QStringList{"a", "b"};
+        QTest::newRow("duplicates kept")
+            << QByteArray("\"a\"\r\n\"a\"\r\n") << QStringList{"a", "a"};
+    }
+
+    void readsEachLineWithoutQuotes() {
+        QFETCH(QByteArray, file);
+        QFETCH(QStringList, entries);
+        QTemporaryDir dir;
+        QFile out(dir.filePath("tandixURL.tdx"));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(file);
+        out.close();
+        QCOMPARE(ReadStreamList(out.fileName()), entries);
+    }
+
+    void writesOneQuotedLineAnEntry() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tandixURL.tdx");
+        QCOMPARE(ReadStreamList(path), QStringList());
+        QVERIFY(AppendStreamEntry(path, "http://a.example/x, y"));
+        QVERIFY(AppendStreamEntry(path, ""));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("\"http://a.example/x, y\"\r\n\"\"\r\n"));
+        QVERIFY(WriteStreamList(path, {"b"}));
+        QCOMPARE(ReadStreamList(path), QStringList{"b"});
+        QVERIFY(WriteStreamList(path, {}));
+        QCOMPARE(QFileInfo(path).size(), 0);
+        QVERIFY(!AppendStreamEntry(dir.filePath("no/such/folder.tdx"), "a"));
+    }
+
+    void playlistsGiveTheirFirstEntry_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("playlist");
+        QTest::addColumn<QString>("entry");
+        QTest::newRow("pls") << QByteArray(
+                                    "[playlist]\nNumberOfEntries=2\nFile1=http://r.example:8000/a\n"
+                                    "File2=http://r.example:8000/b\n")
+                             << "http://r.example/x.pls"
+                             << "http://r.example:8000/a";
+        QTest::newRow("m3u with comments")
+            << QByteArray(
+                   "#EXTM3U\r\n#EXTINF:-1,Radio\r\nhttp://r.example/live.mp3\r\nhttp://other/\r\n")
+            << "http://r.example/list.m3u"
+            << "http://r.example/live.mp3";
+        QTest::newRow("relative entry")
+            << QByteArray("live.mp3\n") << "http://r.example/radio/list.m3u"
+            << "http://r.example/radio/live.mp3";
+        QTest::newRow("local relative entry") << QByteArray("tone.wav\n") << "/music/list.m3u"
+                                              << "/music/tone.wav";
+        QTest::newRow("empty") << QByteArray("#EXTM3U\n\n") << "http://r.example/list.m3u"
+                               << "";
+    }
+
+    void playlistsGiveTheirFirstEntry() {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, playlist);
+        QFETCH(QString, entry);
+        const QUrl base = playlist.startsWith('/') ? QUrl::fromLocalFile(playlist) : QUrl(playlist);
+        QCOMPARE(FirstPlaylistEntry(content, base), entry);
+    }
+
+    void playlistAddressesAreRecognised() {
+        QVERIFY(IsPlaylistAddress("http://127.0.0.1:8000/live.mp3.m3u"));
+        QVERIFY(IsPlaylistAddress("http://r.example/listen.PLS?id=3"));
+        QVERIFY(IsPlaylistAddress("/home/user/radio.m3u"));
+        QVERIFY(!IsPlaylistAddress("http://r.example/live.m3u8"));
+        QVERIFY(!IsPlaylistAddress("http://r.example/live.mp3"));
+        QVERIFY(IsHlsPlaylist("#EXTM3U\n#EXT-X-TARGETDURATION:6\nseg1.ts\n"));
+        QVERIFY(!IsHlsPlaylist("#EXTM3U\nhttp://r.example/live.mp3\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestStreamList)
+#include "tst_streamlist.moc"
