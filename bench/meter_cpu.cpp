@@ -3,6 +3,7 @@
 #include "app/form1.h"
 #include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
+#include "platform/linux/processstarter.h"
 #include "platform/linux/pulsewaveinput.h"
 
 #include "platform/linux/wavaudiodevice.h"
@@ -23,6 +24,9 @@ class PrintedDialogs : public Dialogs {
         std::fprintf(stderr, "message: %s\n", qPrintable(text));
     }
     bool AskYesNo(QWidget*, const QString&, const QString&) override { return false; }
+    QString OpenFileName(QWidget*, const QString&, const QString&, const QString&) override {
+        return {};
+    }
 };
 
 double CpuSeconds() {
@@ -45,8 +49,9 @@ int main(int argc, char* argv[]) {
     DesktopShell shell;
     PulseWaveInput input;
     GstStreamPlayer player;
-    Form1 form(
-        Platform{device, dialogs, clock, shell, input, player, program.path(), program.path()});
+    ProcessStarter starter;
+    Form1 form(Platform{device, dialogs, clock, shell, input, player, starter, program.path(),
+                        program.path()});
     form.Load();
 
     int buffers = 0;

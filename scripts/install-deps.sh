@@ -13,7 +13,7 @@ packages=(
     gstreamer1.0-libav gstreamer1.0-pulseaudio
     # tests: the private audio server and its tools, reading WAV files back,
     # the private Icecast radio and its source
-    pulseaudio pulseaudio-utils libsndfile1-dev icecast2 ffmpeg curl
+    pulseaudio pulseaudio-utils libsndfile1-dev icecast2 ffmpeg curl lame
 )
 
 

@@ -2,6 +2,7 @@
 #include "common/paths.h"
 #include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
+#include "platform/linux/processstarter.h"
 #include "platform/linux/pulsewaveinput.h"
 #include "platform/linux/terminationsignals.h"
 #include "platform/linux/wavaudiodevice.h"
@@ -23,8 +24,9 @@ int main(int argc, char* argv[]) {
     DesktopShell shell;
     PulseWaveInput waveInput;
     GstStreamPlayer streamPlayer;
-    Form1 window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer, ProgramFolder(),
-                          MusicOrHomeFolder()});
+    ProcessStarter programStarter;
+    Form1 window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer, programStarter,
+                          ProgramFolder(), MusicOrHomeFolder()});
 
     // Logout, shutdown and Ctrl+C close the window the normal way, so a
     // running recording is saved.

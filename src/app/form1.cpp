@@ -1,6 +1,8 @@
 #include "form1.h"
 
 #include "form6.h"
+#include "mp3/form3.h"
+
 #include "platform/streamplayer.h"
 #include "platform/waveinput.h"
 
@@ -99,6 +101,7 @@ Form1::Form1(Platform platform, QWidget* parent)
 }
 
 Form1::~Form1() {
+    delete form3_;
     delete form6_;
 }
 
@@ -399,6 +402,18 @@ void Form1::ConnectHandlers() {
     });
     connect(eXIT, &QAction::triggered, this, [this] { RunCommand([this] { Exit(); }); });
     connect(cmdGo, &QPushButton::clicked, this, [this] { RunCommand([this] { Go(); }); });
+    connect(MP3Expert, &QAction::triggered, this,
+            [this] { RunCommand([this] { ShowEncoderWindow(); }); });
+    for (QAction* help : {mp3help, MP3EncoderHelp}) {
+        connect(help, &QAction::triggered, this, [this] {
+            RunCommand([this] {
+                if (EncoderPresent())
+                    EncoderHelp();
+                else
+                    ShowEncoderNotice();
+            });
+        });
+    }
     connect(del_last, &QAction::triggered, this, [this] { RunCommand([this] { DeleteLast(); }); });
     connect(clear, &QAction::triggered, this, [this] { RunCommand([this] { DeleteAll(); }); });
     // Picking an entry from the list plays it and saves it as the address.
@@ -443,6 +458,7 @@ void Form1::ConnectHandlers() {
                 SaveSettings();
         });
     }
+    connect(Check1, &QCheckBox::stateChanged, this, &Form1::EncoderCheck);
     connect(Check2, &QCheckBox::stateChanged, this, &Form1::SaveSettings);
     connect(Check3, &QCheckBox::stateChanged, this, &Form1::SaveSettings);
     connect(cmbMinutes, &QComboBox::currentIndexChanged, this, &Form1::SaveSettings);

@@ -6,6 +6,7 @@
 
 #include <QPixmap>
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -22,6 +23,7 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
+class Form3;
 class Form6;
 
 // The main window, the owner of the program's state for the whole run: its
@@ -58,6 +60,13 @@ class Form1 : public QWidget {
     void DeleteLast();
     void DeleteAll();
     void PlayStream(const QString& address);
+
+    // MP3 conversion through the external encoder.
+    bool EncoderPresent() const;
+    // The encoder window, loaded hidden when it is not loaded yet.
+    Form3& LoadedForm3();
+        Form3* form3() const; // null while the window is not loaded
+
 
     // The level meters: on and off by a press on either bar.
     void StartMeter();
@@ -151,6 +160,13 @@ class Form1 : public QWidget {
     void UpdateConvertOption();
     static void SetOption(QRadioButton* option, bool selected);
 
+    // MP3 conversion.
+    void EncoderCheck();
+    void ShowEncoderNotice();
+    void ShowEncoderWindow();
+    void EncoderHelp();
+    void ConvertAfterRecording();
+
     // Internet streams.
     void LoadStreamList();
     void StartStreamOnOpen();
@@ -177,6 +193,7 @@ class Form1 : public QWidget {
 
     Platform platform_;
     Form6* form6_;
+    QPointer<Form3> form3_;
     QPixmap background_;
 
     SettingsRecord held_; // the main settings file as read at start-up

@@ -105,6 +105,8 @@ void Form1::Stop() {
     // Lets the notice appear; commands that arrive now wait for the save.
     QCoreApplication::processEvents();
     const QString name = SaveRecording(folder, base);
+    ConvertAfterRecording();
+
     if (stopAnswer == DeviceError::NoAudioServer)
         ShowMessage(QStringLiteral(
             "The sound system was lost during the recording. The saved file holds the sound "

@@ -5,6 +5,7 @@
 class Clock;
 class CommandDevice;
 class Dialogs;
+class ProgramStarter;
 class Shell;
 class StreamPlayer;
 class WaveInput;
@@ -18,6 +19,7 @@ struct Platform {
     Shell& shell;
     WaveInput& waveInput;
     StreamPlayer& streamPlayer;
+    ProgramStarter& programStarter;
 
     // The folder of the settings files, the encoder and the help pages.
     QString programFolder;

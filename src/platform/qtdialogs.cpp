@@ -1,11 +1,13 @@
 #include "qtdialogs.h"
 
+#include <QFileDialog>
 #include <QMessageBox>
 
 void QtDialogs::ShowMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
                             Wait wait) {
-    const QMessageBox::Icon boxIcon =
-        icon == Icon::Critical ? QMessageBox::Critical : QMessageBox::Information;
+    const QMessageBox::Icon boxIcon = icon == Icon::Critical      ? QMessageBox::Critical
+                                      : icon == Icon::Information ? QMessageBox::Information
+                                                                  : QMessageBox::NoIcon;
     if (wait == Wait::UntilClosed) {
         QMessageBox box(boxIcon, title, text, QMessageBox::Ok, owner);
         box.exec();
@@ -24,4 +26,11 @@ bool QtDialogs::AskYesNo(QWidget* owner, const QString& text, const QString& tit
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(QMessageBox::Yes);
     return box.exec() == QMessageBox::Yes;
+}
+
+QString QtDialogs::OpenFileName(QWidget* owner, const QString& title, const QString& filterName,
+                                const QString& pattern) {
+    return QFileDialog::getOpenFileName(owner, title, QString(),
+                                        filterName.trimmed() + QStringLiteral(" (") + pattern +
+                                            QLatin1Char(')'));
 }

@@ -8,4 +8,6 @@ class QtDialogs : public Dialogs {
     void ShowMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
                      Wait wait) override;
     bool AskYesNo(QWidget* owner, const QString& text, const QString& title) override;
+    QString OpenFileName(QWidget* owner, const QString& title, const QString& filterName,
+                         const QString& pattern) override;
 };

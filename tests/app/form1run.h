@@ -5,6 +5,7 @@
 #include "doubles/fakeclock.h"
 #include "doubles/fakecommanddevice.h"
 #include "doubles/fakedialogs.h"
+#include "doubles/fakeprogramstarter.h"
 #include "doubles/fakeshell.h"
 #include "doubles/fakestreamplayer.h"
 #include "doubles/fakewaveinput.h"
@@ -33,6 +34,7 @@ struct Run {
     FakeShell shell;
     FakeWaveInput waveInput;
     FakeStreamPlayer streamPlayer;
+    FakeProgramStarter programStarter;
     std::unique_ptr<Form1> form;
 
     Run() {
@@ -54,14 +56,17 @@ struct Run {
     void WriteFolder(const QString& folder) const {
         WriteFile(dir.filePath("program/tndixrec2.tdx"), "\"" + folder.toLocal8Bit() + "\"\r\n");
     }
+    // An encoder in the program folder: any readable file named bladeenc.
+    void InstallEncoder() const { WriteFile(dir.filePath("program/bladeenc"), "#!/bin/sh\n"); }
     QByteArray Settings() const {
+
         QFile file(settingsPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
     Form1& Load() {
-        form = std::make_unique<Form1>(
-            Platform{device, dialogs, clock, shell, waveInput, streamPlayer, program(), rescue()});
+        form = std::make_unique<Form1>(Platform{device, dialogs, clock, shell, waveInput,
+                                                streamPlayer, programStarter, program(), rescue()});
         form->Load();
         return *form;
     }

@@ -18,16 +18,20 @@ class Installation {
   public:
     // Scheduled: "Start recording when Audio Recorder opens" ticked, CD stereo,
     // with the minutes given; `stream` ticks "Start stream when Audio Recorder
-    // opens" with that address.
-    explicit Installation(const QByteArray& minutes, const QByteArray& stream = {}) {
+    // opens" with that address; `encoder` ticks "Convert to MP3 after
+    // recording stops." and installs that file as the encoder.
+    explicit Installation(const QByteArray& minutes, const QByteArray& stream = {},
+                          const QString& encoder = {}) {
         QDir(dir_.path()).mkpath("program");
         QDir(dir_.path()).mkpath("My Recordings");
         QDir(dir_.path()).mkpath("home");
+        const QByteArray convert = encoder.isEmpty() ? "0" : "1";
+        const QByteArray startStream = stream.isEmpty() ? "0" : "1";
         ok_ = QFile::copy(TANDIX_PROGRAM, program()) &&
+              (encoder.isEmpty() || QFile::copy(encoder, dir_.filePath("program/bladeenc"))) &&
               Write("program/tndixrec.tdx", "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"" + minutes +
-                                                "\",0,1," + (stream.isEmpty() ? "0" : "1") + ",\"" +
+                                                "\"," + convert + ",1," + startStream + ",\"" +
                                                 stream + "\"\r\n") &&
-
               Write("program/tndixrec2.tdx", "\"" + QFile::encodeName(recordings()) + "\"\r\n");
     }
 
@@ -63,6 +67,11 @@ class Installation {
             return {};
         }
         return ReadSoundFile(QDir(recordings()).filePath(saved.first()));
+    }
+
+    QString SavedFile(const QString& suffix) const {
+        const QStringList saved = QDir(recordings()).entryList({"*" + suffix}, QDir::Files);
+        return saved.size() == 1 ? QDir(recordings()).filePath(saved.first()) : QString();
     }
 
     bool NothingLeftUnsaved() const {

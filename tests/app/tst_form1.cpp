@@ -369,10 +369,12 @@ class TestForm1 : public QObject {
         QFETCH(QString, minutes);
         QFETCH(int, boxes);
         QFETCH(QString, address);
-        Run run;
+                Run run;
+        run.InstallEncoder();
         {
             Form1& form = run.Load();
             form.Check1->setChecked(boxes & 1);
+
             form.cboURL->setEditText(address);
             QList<QRadioButton*>{form.Option1, form.Option2, form.Option3}[quality]->click();
             (stereo ? form.Option5 : form.Option4)->click();
@@ -397,10 +399,7 @@ class TestForm1 : public QObject {
         QCOMPARE(form.Check2->isChecked(), bool(boxes & 2));
         QCOMPARE(form.Check3->isChecked(), bool(boxes & 4));
         QCOMPARE(form.cboURL->currentText(), address);
-        // Restoring writes back the same values; a restored tick in Check1
-        // saves only through the encoder check.
-        if (!(boxes & 1))
-            QCOMPARE(run.Settings(), saved);
+                QCOMPARE(run.Settings(), saved); // restoring writes back the same values
     }
 
     void settingsFileIsWrittenExactly() {

@@ -24,7 +24,16 @@ class FakeDialogs : public Dialogs {
         return !answers.isEmpty() && answers.takeFirst();
     }
 
+    // The file-open dialog answers `fileName`, and records its title and filter.
+    QString OpenFileName(QWidget*, const QString& title, const QString& filterName,
+                         const QString& pattern) override {
+        openDialogs.append(title + QLatin1Char('|') + filterName + QLatin1Char('|') + pattern);
+        return fileName;
+    }
+
     QList<Message> messages;
     QList<Message> questions;
     QList<bool> answers;
+    QStringList openDialogs;
+    QString fileName;
 };

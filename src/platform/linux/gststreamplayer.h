@@ -27,13 +27,13 @@ class GstStreamPlayer : public StreamPlayer {
     void Play(const QString& uri);
     void ResolvePlaylist(const QString& address);
     void Handle(quint64 generation, GstMessage* message);
-        void Fail(const QString& reason);
+    void Fail(const QString& reason);
     void FailLater(const QString& reason);
     void Diagnose(const QString& uri);
     void Release();
     static int OnBusMessage(GstBus* bus, GstMessage* message, void* self);
 
-        QString address_; // what the user asked for
+    QString address_; // what the user asked for
     QString uri_;     // what the pipeline plays
 
     quint64 generation_ = 0;

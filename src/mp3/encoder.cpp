@@ -1,0 +1,75 @@
+#include "encoder.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+QStringList EncoderBitrates() {
+    return {"32",  "40",  "48",  "56",  "64",  "80",  "96",
+            "112", "128", "160", "192", "224", "256", "320"};
+}
+
+QString EncoderNotice() {
+    const QString lineBreak = QStringLiteral("\r\n");
+    return QStringLiteral("To install the free Blade mp3 encoder, download bladeenc.exe (do an "
+                          "Internet search to find "
+                          "it) and save to folder 'Tandix Audio Recorder'.  For details, see Help "
+                          "> Tandix Audio "
+                          "Recorder Help Question 7.") +
+           QStringLiteral(
+               "The algorithm to create MP3 files is patented. Tandix would not be able to ") +
+           lineBreak +
+           QStringLiteral(
+               "include an MP3 feature without either charging a fee or violating the law ") +
+           lineBreak +
+           QStringLiteral(
+               "in many countries.  Tandix Audio Recorder comes with the ability to use the ") +
+           lineBreak +
+           QStringLiteral(
+               "free bladeenc MP3 encoder, which you can download separately. You are ") +
+           lineBreak +
+           QStringLiteral("responsible for compliance with any licensing restrictions imposed by "
+                          "MP3 encoders.") +
+           lineBreak;
+}
+
+std::optional<QString> ReadEncoderCommand(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    QByteArray line = file.readLine();
+    while (line.endsWith('\n') || line.endsWith('\r'))
+        line.chop(1);
+    qsizetype pos = 0;
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+        ++pos;
+    if (pos == line.size())
+        return std::nullopt;
+    if (line[pos] != '"') // not quoted: up to the first comma
+        return QString::fromLocal8Bit(
+            line.mid(pos, line.indexOf(',', pos) < 0 ? -1 : line.indexOf(',', pos) - pos));
+    QByteArray text;
+    for (++pos; pos < line.size(); ++pos) {
+        if (line[pos] == '"') {
+            if (pos + 1 < line.size() && line[pos + 1] == '"') {
+                text += '"';
+                ++pos;
+                continue;
+            }
+            break;
+        }
+        text += line[pos];
+    }
+    return QString::fromLocal8Bit(text);
+}
+
+bool WriteEncoderCommand(const QString& path, const QString& command) {
+    QByteArray text = command.toLocal8Bit();
+    text.replace("\"", "\"\"");
+    const QByteArray record = '"' + text + "\"\r\n";
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(record) != record.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}

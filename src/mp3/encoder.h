@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// The external MP3 encoder that users place in the program folder, and the
+// file that remembers its command line.
+inline constexpr char kEncoderProgram[] = "bladeenc";
+inline constexpr char kEncoderSettingsFile[] = "tndixrec3.tdx";
+// The command line before anything is chosen, and after Clear.
+inline const QString kClearedEncoderCommand = QStringLiteral("bladeenc ");
+
+// The bitrates offered, in kilobits per second.
+QStringList EncoderBitrates();
+
+// The notice shown where the encoder is missing.
+QString EncoderNotice();
+
+// The command line stored in the encoder settings file: one quoted field,
+// blanks kept. A double quote inside is written twice, so that it reads back
+// unchanged. Nothing when the file is missing, unreadable or empty.
+std::optional<QString> ReadEncoderCommand(const QString& path);
+bool WriteEncoderCommand(const QString& path, const QString& command);
