@@ -3,7 +3,9 @@
 #include "app/form1.h"
 #include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
+#include "platform/linux/linuxsysteminfo.h"
 #include "platform/linux/processstarter.h"
+
 #include "platform/linux/pulsewaveinput.h"
 
 #include "platform/linux/wavaudiodevice.h"
@@ -50,8 +52,9 @@ int main(int argc, char* argv[]) {
     PulseWaveInput input;
     GstStreamPlayer player;
     ProcessStarter starter;
-    Form1 form(Platform{device, dialogs, clock, shell, input, player, starter, program.path(),
-                        program.path()});
+    LinuxSystemInfo systemInfo;
+    Form1 form(Platform{device, dialogs, clock, shell, input, player, starter, systemInfo,
+                        program.path(), program.path()});
     form.Load();
 
     int buffers = 0;

@@ -1,9 +1,12 @@
 #include "app/form1.h"
 #include "common/paths.h"
+#include "desktop/scheduledtaskswindow.h"
 #include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
+#include "platform/linux/linuxsysteminfo.h"
 #include "platform/linux/processstarter.h"
 #include "platform/linux/pulsewaveinput.h"
+#include "platform/linux/systemdtimers.h"
 #include "platform/linux/terminationsignals.h"
 #include "platform/linux/wavaudiodevice.h"
 #include "platform/qtdialogs.h"
@@ -11,6 +14,8 @@
 #include "platform/userfolders.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QPointer>
 #include <QStyleFactory>
 
 int main(int argc, char* argv[]) {
@@ -25,8 +30,25 @@ int main(int argc, char* argv[]) {
     PulseWaveInput waveInput;
     GstStreamPlayer streamPlayer;
     ProcessStarter programStarter;
+    LinuxSystemInfo systemInfo;
     Form1 window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer, programStarter,
-                          ProgramFolder(), MusicOrHomeFolder()});
+                          systemInfo, ProgramFolder(), MusicOrHomeFolder()});
+
+    // The desktop has no scheduler window of its own: the program's
+    // "Scheduled Tasks" window keeps systemd user timers that start it.
+    SystemdTimers timers(SystemdTimers::UserUnitFolder(), QCoreApplication::applicationFilePath(),
+                         SystemdTimers::DesktopEnvironment(), &SystemdTimers::RunProgram);
+    QPointer<ScheduledTasksWindow> scheduledTasks;
+    shell.AddControlPanelItem(QStringLiteral("Scheduled Tasks"), [&] {
+        if (!scheduledTasks) {
+            scheduledTasks =
+                new ScheduledTasksWindow(timers, {[&window] { return window.Check2->isChecked(); },
+                                                  [&window] { window.Check2->setChecked(true); }});
+            scheduledTasks->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        scheduledTasks->show();
+        scheduledTasks->raise();
+    });
 
     // Logout, shutdown and Ctrl+C close the window the normal way, so a
     // running recording is saved.
@@ -35,5 +57,7 @@ int main(int argc, char* argv[]) {
                      [&window] { window.close(); });
 
     window.Load();
-    return app.exec();
+    const int result = app.exec();
+    delete scheduledTasks;
+    return result;
 }

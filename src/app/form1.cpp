@@ -1,7 +1,10 @@
 #include "form1.h"
 
+#include "desktop/frmabout.h"
+#include "desktop/mdiform1.h"
 #include "form6.h"
 #include "mp3/form3.h"
+#include "pictures.h"
 
 #include "platform/streamplayer.h"
 #include "platform/waveinput.h"
@@ -25,7 +28,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
-#include <QSvgRenderer>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -37,16 +39,6 @@ const QColor kLabelColour(0, 0, 128);
 const QColor kTimerColour(34, 220, 253);
 constexpr int kPictureButtonSize = 40;
 constexpr int kPictureSize = 28;
-
-QPixmap SvgPixmap(const QString& resource, QSize size) {
-    QSvgRenderer renderer(resource);
-    QPixmap pixmap(size * qApp->devicePixelRatio());
-    pixmap.setDevicePixelRatio(qApp->devicePixelRatio());
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    renderer.render(&painter, QRectF(QPointF(0, 0), size));
-    return pixmap;
-}
 
 QPushButton* PictureButton(QWidget* parent, const QString& name, const QString& picture,
                            const QString& tip) {
@@ -81,14 +73,10 @@ QProgressBar* Meter(QWidget* parent, const char* name, const QString& tip) {
 
 } // namespace
 
-static void InitResources() {
-    Q_INIT_RESOURCE(resources);
-}
-
 Form1::Form1(Platform platform, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), platform_(std::move(platform)) {
-    InitResources();
     setObjectName(QStringLiteral("Form1"));
+    setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Tandix Audio Recorder"));
     form6_ = new Form6();
     BuildControls();
@@ -101,6 +89,10 @@ Form1::Form1(Platform platform, QWidget* parent)
 }
 
 Form1::~Form1() {
+    // The help window and the About box outlive the main window's closing,
+    // not the program.
+    delete frmAbout_;
+    delete mdiForm1_;
     delete form3_;
     delete form6_;
 }
@@ -239,7 +231,7 @@ void Form1::BuildControls() {
     lblStreamStatus->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     Image1 = Named(new QLabel(this), "Image1");
     Image1->setPixmap(SvgPixmap(QStringLiteral(":/resources/update.svg"), {24, 24}));
-    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->setCursor(ProgramCursor());
     Image1->setToolTip(QStringLiteral(
         "Click here to check for updates, and to support Tandix Audio Recorder through "
         "our web site."));
@@ -404,6 +396,22 @@ void Form1::ConnectHandlers() {
     connect(cmdGo, &QPushButton::clicked, this, [this] { RunCommand([this] { Go(); }); });
     connect(MP3Expert, &QAction::triggered, this,
             [this] { RunCommand([this] { ShowEncoderWindow(); }); });
+    connect(cmdSoundCtrl, &QPushButton::clicked, this,
+            [this] { RunCommand([this] { OpenRecordingControl(); }); });
+    connect(reccontrol, &QAction::triggered, this,
+            [this] { RunCommand([this] { OpenRecordingControl(); }); });
+    connect(cmdScheduledTasks, &QPushButton::clicked, this,
+            [this] { RunCommand([this] { OpenScheduledTasks(); }); });
+    connect(task, &QAction::triggered, this,
+            [this] { RunCommand([this] { OpenScheduledTasks(); }); });
+    connect(scheduler, &QAction::triggered, task, &QAction::trigger);
+    connect(cmdPlay, &QPushButton::clicked, this,
+            [this] { RunCommand([this] { OpenRecordingsFolder(); }); });
+    connect(helpfile, &QAction::triggered, this,
+            [this] { RunCommand([this] { ShowProgramHelp(); }); });
+    connect(About, &QAction::triggered, this, [this] { RunCommand([this] { ShowAbout(); }); });
+    Image1->installEventFilter(this);
+
     for (QAction* help : {mp3help, MP3EncoderHelp}) {
         connect(help, &QAction::triggered, this, [this] {
             RunCommand([this] {
@@ -561,4 +569,19 @@ void Form1::mouseMoveEvent(QMouseEvent* event) {
 
 void Form1::mouseReleaseEvent(QMouseEvent*) {
     dragging_ = false;
+}
+
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    // A press on either meter bar switches the meters; a click on the small
+    // picture opens the update page.
+    if ((watched == ProgressBar1 || watched == ProgressBar2) &&
+        event->type() == QEvent::MouseButtonPress) {
+        RunCommand([this] { ToggleMeter(); });
+        return true;
+    }
+    if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {
+        RunCommand([this] { OpenUpdatePage(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }

@@ -24,6 +24,9 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class Form3;
+class FrmAbout;
+class MDIForm1;
+
 class Form6;
 
 // The main window, the owner of the program's state for the whole run: its
@@ -65,8 +68,20 @@ class Form1 : public QWidget {
     bool EncoderPresent() const;
     // The encoder window, loaded hidden when it is not loaded yet.
     Form3& LoadedForm3();
-        Form3* form3() const; // null while the window is not loaded
+    Form3* form3() const; // null while the window is not loaded
 
+    // Desktop shortcuts: the Recording Control, Scheduled Tasks, the
+    // recordings folder, the update page, help and the About box.
+    void OpenRecordingControl();
+    void OpenScheduledTasks();
+    void OpenRecordingsFolder();
+    void OpenUpdatePage();
+    void ShowProgramHelp();
+    void EncoderHelp();
+    void ShowAbout();
+    QString GetWinPath();
+    MDIForm1* helpWindow() const;
+    FrmAbout* aboutBox() const;
 
     // The level meters: on and off by a press on either bar.
     void StartMeter();
@@ -164,7 +179,6 @@ class Form1 : public QWidget {
     void EncoderCheck();
     void ShowEncoderNotice();
     void ShowEncoderWindow();
-    void EncoderHelp();
     void ConvertAfterRecording();
 
     // Internet streams.
@@ -178,6 +192,7 @@ class Form1 : public QWidget {
     // The level meters.
     void ListInputDevices();
     void ShowLevels(const QByteArray& buffer);
+    void ToggleMeter();
     void SetMeterLook(const QColor& bar, int value);
     void CloseMeterInput();
 
@@ -194,6 +209,8 @@ class Form1 : public QWidget {
     Platform platform_;
     Form6* form6_;
     QPointer<Form3> form3_;
+    QPointer<MDIForm1> mdiForm1_;
+    QPointer<FrmAbout> frmAbout_;
     QPixmap background_;
 
     SettingsRecord held_; // the main settings file as read at start-up

@@ -85,16 +85,9 @@ void Form1::ShowLevels(const QByteArray& buffer) {
     meterWatchdog_->start();
 }
 
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if ((watched == ProgressBar1 || watched == ProgressBar2) &&
-        event->type() == QEvent::MouseButtonPress) {
-        RunCommand([this] {
-            if (meterOn_)
-                StopMeter();
-            else
-                StartMeter();
-        });
-        return true;
-    }
-    return QWidget::eventFilter(watched, event);
+void Form1::ToggleMeter() {
+    if (meterOn_)
+        StopMeter();
+    else
+        StartMeter();
 }

@@ -40,7 +40,9 @@ Form3& Form1::LoadedForm3() {
     return *form3_;
 }
 
-Form3* Form1::form3() const { return form3_; }
+Form3* Form1::form3() const {
+    return form3_;
+}
 
 void Form1::ShowEncoderWindow() {
 
@@ -52,9 +54,6 @@ void Form1::ShowEncoderWindow() {
     window.show();
     window.raise();
     window.activateWindow();
-}
-
-void Form1::EncoderHelp() {
 }
 
 // Runs the encoder's command after a recording was saved, when the box is

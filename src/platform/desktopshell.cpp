@@ -16,3 +16,23 @@ QString DesktopShell::BrowseForFolder(QWidget* owner, const QString& title) {
         return QString();
     return QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
 }
+
+QStringList DesktopShell::ControlPanelItems() {
+    QStringList names;
+    for (const auto& item : items_)
+        names << item.first;
+    return names;
+}
+
+void DesktopShell::InvokeVerb(const QString& item) {
+    for (const auto& [name, open] : items_) {
+        if (name == item) {
+            open();
+            return;
+        }
+    }
+}
+
+void DesktopShell::AddControlPanelItem(const QString& name, std::function<void()> open) {
+    items_.append({name, std::move(open)});
+}

@@ -8,6 +8,7 @@ class Dialogs;
 class ProgramStarter;
 class Shell;
 class StreamPlayer;
+class SystemInfo;
 class WaveInput;
 
 // The operating-system services the windows use, handed to them in their
@@ -20,6 +21,7 @@ struct Platform {
     WaveInput& waveInput;
     StreamPlayer& streamPlayer;
     ProgramStarter& programStarter;
+    SystemInfo& systemInfo;
 
     // The folder of the settings files, the encoder and the help pages.
     QString programFolder;

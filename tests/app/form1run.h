@@ -8,6 +8,7 @@
 #include "doubles/fakeprogramstarter.h"
 #include "doubles/fakeshell.h"
 #include "doubles/fakestreamplayer.h"
+#include "doubles/fakesysteminfo.h"
 #include "doubles/fakewaveinput.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@ struct Run {
     FakeWaveInput waveInput;
     FakeStreamPlayer streamPlayer;
     FakeProgramStarter programStarter;
+    FakeSystemInfo systemInfo;
     std::unique_ptr<Form1> form;
 
     Run() {
@@ -65,8 +67,9 @@ struct Run {
     }
 
     Form1& Load() {
-        form = std::make_unique<Form1>(Platform{device, dialogs, clock, shell, waveInput,
-                                                streamPlayer, programStarter, program(), rescue()});
+        form =
+            std::make_unique<Form1>(Platform{device, dialogs, clock, shell, waveInput, streamPlayer,
+                                             programStarter, systemInfo, program(), rescue()});
         form->Load();
         return *form;
     }

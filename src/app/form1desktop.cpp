@@ -1,0 +1,106 @@
+// Shortcuts from the main window to the desktop: the Recording Control,
+// Scheduled Tasks, the recordings folder, the update page, the help window
+// and the About box.
+#include "form1.h"
+
+#include "common/commandline.h"
+#include "common/module1.h"
+#include "common/paths.h"
+#include "desktop/desktoplinks.h"
+#include "desktop/frmabout.h"
+#include "desktop/mdiform1.h"
+#include "platform/programstarter.h"
+#include "platform/shell.h"
+#include "platform/systeminfo.h"
+
+#include <QDir>
+#include <QLineEdit>
+
+namespace {
+constexpr int kWindowsPathBuffer = 260;
+}
+
+QString Form1::GetWinPath() {
+    QByteArray buffer(kWindowsPathBuffer, '\0');
+    if (platform_.systemInfo.WindowsDirectory(buffer) == 0)
+        return QString();
+    return QString::fromLocal8Bit(buffer.constData()); // up to the first NUL
+}
+
+void Form1::OpenRecordingControl() {
+    const QString command = RecordingControlCommand(
+        GetWindowsVersionName(platform_.systemInfo.Version()), GetWinPath());
+    if (!platform_.programStarter.Start(SplitCommandLine(command), ProgramStarter::Style::Normal))
+        ShowMessage(
+            QStringLiteral(
+                "The operating system does not support this command, but you can still access the "
+                "Recording Control via the Volume control in the System Tray or Control Panel. See "
+                "Help menu Question 1 and 1b for details."),
+            Dialogs::Icon::None);
+}
+
+void Form1::OpenScheduledTasks() {
+    for (const QString& item : platform_.shell.ControlPanelItems()) {
+        if (item == QLatin1String("Scheduled Tasks")) {
+            platform_.shell.InvokeVerb(item);
+            return;
+        }
+    }
+}
+
+// The folder, then the last recording in it once one has been saved.
+void Form1::OpenRecordingsFolder() {
+    for (const QString& command : RecordingsFolderCommands(Text2->text(), lastRecordingName_)) {
+        if (!platform_.programStarter.Start(SplitCommandLine(command),
+                                            ProgramStarter::Style::Normal)) {
+            ShowMessage(QStringLiteral("\"%1\" could not be opened.")
+                            .arg(QDir::toNativeSeparators(command.section(QLatin1Char(' '), 1))));
+            return;
+        }
+    }
+}
+
+void Form1::OpenUpdatePage() {
+    const QString command = WebPageCommand(MakerSettings::kUpdatePage);
+    if (!platform_.programStarter.Start(SplitCommandLine(command),
+                                        ProgramStarter::Style::Minimized))
+        ShowMessage(
+            QStringLiteral("The web page %1 could not be opened.").arg(MakerSettings::kUpdatePage));
+}
+
+MDIForm1* Form1::helpWindow() const {
+    return mdiForm1_;
+}
+FrmAbout* Form1::aboutBox() const {
+    return frmAbout_;
+}
+
+void Form1::ShowProgramHelp() {
+    if (!mdiForm1_)
+        mdiForm1_ = new MDIForm1();
+    mdiForm1_->LoadChild(QStringLiteral("frmBrowser"),
+                         JoinPath(platform_.programFolder, QStringLiteral("faq.htm")),
+                         QPoint(0, 0));
+}
+
+// The encoder help's browser sits 3 pixels right and 1 down in its pane.
+void Form1::EncoderHelp() {
+    if (!mdiForm1_)
+        mdiForm1_ = new MDIForm1();
+    mdiForm1_->LoadChild(QStringLiteral("frmBrowser1"),
+                         JoinPath(platform_.programFolder, QStringLiteral("bladeenc.html")),
+                         QPoint(3, 1));
+}
+
+void Form1::ShowAbout() {
+    if (!frmAbout_) {
+        frmAbout_ = new FrmAbout([this](const QString& address) {
+            const QString command = WebPageCommand(address);
+            if (!platform_.programStarter.Start(SplitCommandLine(command),
+                                                ProgramStarter::Style::Minimized))
+                ShowMessage(QStringLiteral("The web page %1 could not be opened.").arg(address));
+        });
+    }
+    frmAbout_->show();
+    frmAbout_->raise();
+}

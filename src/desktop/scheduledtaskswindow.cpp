@@ -1,0 +1,162 @@
+#include "scheduledtaskswindow.h"
+
+#include "app/pictures.h"
+#include "platform/taskscheduler.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimeEdit>
+#include <QVBoxLayout>
+
+ScheduledTasksWindow::ScheduledTasksWindow(TaskScheduler& scheduler, StartRecording startRecording,
+                                           QWidget* parent)
+    : QWidget(parent, Qt::Window), scheduler_(scheduler),
+      startRecording_(std::move(startRecording)) {
+    setObjectName(QStringLiteral("ScheduledTasks"));
+    setWindowTitle(QStringLiteral("Scheduled Tasks"));
+    setWindowIcon(ProgramIcon());
+
+    auto* listLabel =
+        new QLabel(QStringLiteral("Scheduled starts of Tandix Audio Recorder:"), this);
+    schedules = new QListWidget(this);
+    deleteButton = new QPushButton(QStringLiteral("Delete"), this);
+
+    auto* add = new QGroupBox(QStringLiteral("Add a scheduled start"), this);
+    once = new QRadioButton(QStringLiteral("Once, on"), add);
+    daily = new QRadioButton(QStringLiteral("Every day"), add);
+    weekdays = new QRadioButton(QStringLiteral("On these days:"), add);
+    once->setChecked(true);
+    const QDateTime soon = QDateTime::currentDateTime().addSecs(3600);
+    date = new QDateEdit(soon.date(), add);
+    date->setCalendarPopup(true);
+    date->setMinimumDate(QDate::currentDate());
+    date->setDisplayFormat(QStringLiteral("ddd d MMM yyyy"));
+    time = new QTimeEdit(QTime(soon.time().hour(), 0), add);
+    time->setDisplayFormat(QStringLiteral("HH:mm"));
+    auto* dayRow = new QHBoxLayout;
+    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
+        auto* box = new QCheckBox(QLocale::c().dayName(day, QLocale::ShortFormat), add);
+        days << box;
+        dayRow->addWidget(box);
+    }
+    addButton = new QPushButton(QStringLiteral("Add"), add);
+    auto* addLayout = new QGridLayout(add);
+    addLayout->addWidget(new QLabel(QStringLiteral("Start at"), add), 0, 0);
+    addLayout->addWidget(time, 0, 1, Qt::AlignLeft);
+    addLayout->addWidget(once, 1, 0);
+    addLayout->addWidget(date, 1, 1, Qt::AlignLeft);
+    addLayout->addWidget(daily, 2, 0);
+    addLayout->addWidget(weekdays, 3, 0);
+    addLayout->addLayout(dayRow, 3, 1);
+    addLayout->addWidget(addButton, 4, 1, Qt::AlignRight);
+
+    reminder = new QLabel(QStringLiteral("A scheduled start records only when \"Start recording "
+                                         "when Audio Recorder opens\" is ticked "
+                                         "in the main window; the recording then stops after the "
+                                         "chosen number of minutes, is saved, "
+                                         "and the program closes."),
+                          this);
+    reminder->setWordWrap(true);
+    tickButton = new QPushButton(QStringLiteral("Tick it now"), this);
+    status = new QLabel(this);
+    status->setWordWrap(true);
+    QPalette warning = status->palette();
+    warning.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    status->setPalette(warning);
+
+    auto* listButtons = new QHBoxLayout;
+    listButtons->addStretch();
+    listButtons->addWidget(deleteButton);
+    auto* remind = new QHBoxLayout;
+    remind->addWidget(reminder, 1);
+    remind->addWidget(tickButton, 0, Qt::AlignTop);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(listLabel);
+    root->addWidget(schedules);
+    root->addLayout(listButtons);
+    root->addWidget(add);
+    root->addLayout(remind);
+    root->addWidget(status);
+    resize(520, 520);
+
+    connect(addButton, &QPushButton::clicked, this, &ScheduledTasksWindow::Add);
+    connect(deleteButton, &QPushButton::clicked, this, &ScheduledTasksWindow::Delete);
+    connect(tickButton, &QPushButton::clicked, this, [this] {
+        startRecording_.tick();
+        Refresh();
+    });
+    connect(schedules, &QListWidget::currentRowChanged, this, [this] { Refresh(); });
+}
+
+void ScheduledTasksWindow::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    Refresh();
+}
+
+void ScheduledTasksWindow::Refresh() {
+    QString reason;
+    const bool available = scheduler_.Available(&reason);
+    const QString selected = schedules->currentItem()
+                                 ? schedules->currentItem()->data(Qt::UserRole).toString()
+                                 : QString();
+    {
+        const QSignalBlocker quiet(schedules);
+        schedules->clear();
+        for (const TaskScheduler::Entry& entry : scheduler_.List()) {
+            auto* item = new QListWidgetItem(DescribeSchedule(entry.schedule), schedules);
+            item->setData(Qt::UserRole, entry.name);
+            if (entry.name == selected)
+                schedules->setCurrentItem(item);
+        }
+    }
+    addButton->setEnabled(available);
+    deleteButton->setEnabled(available && schedules->currentItem());
+    status->setText(reason);
+    tickButton->setEnabled(!startRecording_.ticked());
+}
+
+void ScheduledTasksWindow::Add() {
+    Schedule schedule;
+    schedule.time = time->time();
+    if (daily->isChecked()) {
+        schedule.repeat = Schedule::Repeat::Daily;
+    } else if (weekdays->isChecked()) {
+        schedule.repeat = Schedule::Repeat::Weekdays;
+        for (int i = 0; i < days.size(); ++i)
+            if (days[i]->isChecked())
+                schedule.days << Qt::DayOfWeek(i + 1);
+        if (schedule.days.isEmpty()) {
+            status->setText(QStringLiteral("Choose at least one day."));
+            return;
+        }
+    } else {
+        schedule.date = date->date();
+        if (QDateTime(schedule.date, schedule.time) <= QDateTime::currentDateTime()) {
+            status->setText(QStringLiteral("That time has passed already."));
+            return;
+        }
+    }
+    const QString problem = scheduler_.Add(schedule);
+    Refresh();
+    if (!problem.isEmpty())
+        status->setText(problem);
+}
+
+void ScheduledTasksWindow::Delete() {
+    if (!schedules->currentItem())
+        return;
+    const QString problem =
+        scheduler_.Remove(schedules->currentItem()->data(Qt::UserRole).toString());
+    Refresh();
+    if (!problem.isEmpty())
+        status->setText(problem);
+}

@@ -1,0 +1,158 @@
+#include "systemdtimers.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+namespace {
+
+const QString kPrefix = QStringLiteral("tandix-recording-");
+constexpr int kRunTimeoutMs = 10000;
+
+bool WriteText(const QString& path, const QString& text) {
+    QSaveFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
+}
+
+} // namespace
+
+SystemdTimers::SystemdTimers(QString unitFolder, QString executable,
+                             QMap<QString, QString> environment, Runner run)
+    : unitFolder_(std::move(unitFolder)), executable_(std::move(executable)),
+      environment_(std::move(environment)), run_(std::move(run)) {
+}
+
+int SystemdTimers::Systemctl(const QStringList& arguments, QString* output) {
+    QString ignored;
+    return run_(QStringLiteral("systemctl"), QStringList{QStringLiteral("--user")} + arguments,
+                output ? output : &ignored);
+}
+
+QString SystemdTimers::UnitPath(const QString& unit) const {
+    return QDir(unitFolder_).filePath(unit);
+}
+
+bool SystemdTimers::Available(QString* reason) {
+    QString output;
+    if (Systemctl({QStringLiteral("show-environment")}, &output) == 0)
+        return true;
+    *reason =
+        QStringLiteral(
+            "The systemd user manager is not running for you (%1), so scheduled recordings cannot "
+            "be made or changed here.")
+            .arg(output.trimmed().isEmpty() ? QStringLiteral("systemctl --user gives no answer")
+                                            : output.trimmed().section(QLatin1Char('\n'), 0, 0));
+    return false;
+}
+
+QList<TaskScheduler::Entry> SystemdTimers::List() {
+    QList<Entry> entries;
+    const QStringList timers =
+        QDir(unitFolder_).entryList({kPrefix + QStringLiteral("*.timer")}, QDir::Files, QDir::Name);
+    for (const QString& timer : timers) {
+        QFile file(UnitPath(timer));
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        if (const std::optional<Schedule> schedule =
+                ScheduleFromTimerUnit(QString::fromUtf8(file.readAll())))
+            entries.append({timer.chopped(int(qstrlen(".timer"))), *schedule});
+    }
+    return entries;
+}
+
+QString SystemdTimers::Add(const Schedule& schedule) {
+    QString reason;
+    if (!Available(&reason))
+        return reason;
+    const QString expression = CalendarExpression(schedule);
+    // systemd-analyze tells whether systemd reads the expression as meant.
+    QString check;
+    const int checked =
+        run_(QStringLiteral("systemd-analyze"), {QStringLiteral("calendar"), expression}, &check);
+    if (checked != 0 && checked != -2)
+        return QStringLiteral("systemd does not accept the time \"%1\": %2")
+            .arg(expression, check.trimmed());
+
+    if (!QDir().mkpath(unitFolder_))
+        return QStringLiteral("The folder \"%1\" cannot be made.").arg(unitFolder_);
+    const QString stamp =
+        kPrefix + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = stamp;
+    for (int n = 2; QFile::exists(UnitPath(name + QStringLiteral(".timer"))); ++n)
+        name = stamp + QLatin1Char('-') + QString::number(n);
+
+    const QString service = name + QStringLiteral(".service");
+    const QString timer = name + QStringLiteral(".timer");
+    if (!WriteText(UnitPath(service), ServiceUnitText(executable_, environment_)) ||
+        !WriteText(UnitPath(timer), TimerUnitText(schedule, service))) {
+        QFile::remove(UnitPath(service));
+        return QStringLiteral("The schedule cannot be written in \"%1\".").arg(unitFolder_);
+    }
+    QString output;
+    if (Systemctl({QStringLiteral("daemon-reload")}, &output) != 0 ||
+        Systemctl({QStringLiteral("enable"), QStringLiteral("--now"), timer}, &output) != 0) {
+        QFile::remove(UnitPath(timer));
+        QFile::remove(UnitPath(service));
+        Systemctl({QStringLiteral("daemon-reload")});
+        return QStringLiteral("systemd did not take the schedule: %1").arg(output.trimmed());
+    }
+    return QString();
+}
+
+QString SystemdTimers::Remove(const QString& name) {
+    QString reason;
+    if (!Available(&reason))
+        return reason;
+    const QString timer = name + QStringLiteral(".timer");
+    Systemctl({QStringLiteral("disable"), QStringLiteral("--now"), timer});
+    const bool removed = QFile::remove(UnitPath(timer));
+    QFile::remove(UnitPath(name + QStringLiteral(".service")));
+    Systemctl({QStringLiteral("daemon-reload")});
+    return removed ? QString()
+                   : QStringLiteral("The schedule \"%1\" cannot be removed.").arg(UnitPath(timer));
+}
+
+// -2: the program is not installed.
+int SystemdTimers::RunProgram(const QString& program, const QStringList& arguments,
+                              QString* output) {
+    if (QStandardPaths::findExecutable(program).isEmpty())
+        return -2;
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, arguments);
+    if (!process.waitForFinished(kRunTimeoutMs)) {
+        process.kill();
+        process.waitForFinished();
+        *output = QStringLiteral("%1 did not answer").arg(program);
+        return -1;
+    }
+    *output = QString::fromLocal8Bit(process.readAll());
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+QString SystemdTimers::UserUnitFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation))
+        .filePath(QStringLiteral("systemd/user"));
+}
+
+// A scheduled start finds the desktop it was scheduled from; without one it
+// still records, in a window nobody sees.
+QMap<QString, QString> SystemdTimers::DesktopEnvironment() {
+    QMap<QString, QString> environment;
+    const QProcessEnvironment current = QProcessEnvironment::systemEnvironment();
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "XAUTHORITY", "PULSE_SERVER"}) {
+        if (current.contains(QLatin1String(name)))
+            environment.insert(QLatin1String(name), current.value(QLatin1String(name)));
+    }
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("wayland;xcb;offscreen"));
+    return environment;
+}

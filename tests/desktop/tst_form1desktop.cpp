@@ -1,0 +1,219 @@
+// The main window's desktop shortcuts on doubles: the Recording Control,
+// Scheduled Tasks, the recordings folder, the update page, help and About.
+#include "app/form1run.h"
+#include "desktop/desktoplinks.h"
+#include "desktop/frmabout.h"
+#include "desktop/frmbrowser.h"
+#include "desktop/mdiform1.h"
+#include "mp3/form3.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QTextBrowser>
+
+namespace {
+
+const QString kNoRecordingControl = "The operating system does not support this command, but you "
+                                    "can still access the Recording Control via the "
+                                    "Volume control in the System Tray or Control Panel. See Help "
+                                    "menu Question 1 and 1b for details.";
+
+QStringList Texts(const FakeProgramStarter& starter) {
+    QStringList texts;
+    for (const CommandLine& command : starter.started)
+        texts << command.text;
+    return texts;
+}
+
+} // namespace
+
+class TestForm1Desktop : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void recordingControlCommandLines_data() {
+        QTest::addColumn<uint>("platform");
+        QTest::addColumn<uint>("major");
+        QTest::addColumn<uint>("minor");
+        QTest::addColumn<QByteArray>("folder");
+        QTest::addColumn<QString>("command");
+        QTest::newRow("XP") << 2u << 5u << 1u << QByteArray("C:\\WINDOWS")
+                            << "C:\\WINDOWS/SYSTEM32/SNDVOL32.EXE -R";
+        QTest::newRow("98") << 1u << 4u << 10u << QByteArray("C:\\WINDOWS")
+                            << "C:\\WINDOWS/SNDVOL32.EXE -R";
+        QTest::newRow("Linux") << 0u << 0u << 0u << QByteArray() << "/SNDVOL32.EXE -R";
+    }
+
+    void recordingControlCommandLines() {
+        QFETCH(uint, platform);
+        QFETCH(uint, major);
+        QFETCH(uint, minor);
+        QFETCH(QByteArray, folder);
+        QFETCH(QString, command);
+        Run run;
+        run.systemInfo.version = {platform, major, minor, 0};
+        run.systemInfo.windowsFolder = folder;
+        Form1& form = run.Load();
+        QCOMPARE(form.GetWinPath(), QString(folder)); // the folder alone, not the buffer's NULs
+        form.cmdSoundCtrl->click();
+        form.reccontrol->trigger();
+        QCOMPARE(Texts(run.programStarter), QStringList({command, command}));
+        QCOMPARE(run.programStarter.styles[0], ProgramStarter::Style::Normal);
+        QVERIFY(run.dialogs.messages.isEmpty());
+    }
+
+    void noRecordingControlGivesTheMessage() {
+        Run run;
+        run.programStarter.succeeds = false;
+        Form1& form = run.Load();
+        form.cmdSoundCtrl->click();
+        form.reccontrol->trigger();
+        QCOMPARE(run.dialogs.messages.size(), 2);
+        for (const auto& message : run.dialogs.messages) {
+            QCOMPARE(message.text, kNoRecordingControl);
+            QCOMPARE(message.icon, Dialogs::Icon::None);
+            QCOMPARE(message.title, QString("Tandix Audio Recorder"));
+        }
+    }
+
+    void theThreeScheduledTasksEntriesOpenTheSameItem() {
+        Run run;
+        Form1& form = run.Load();
+        form.cmdScheduledTasks->click();
+        form.task->trigger();
+        form.scheduler->trigger();
+        QCOMPARE(run.shell.invoked,
+                 QStringList({"Scheduled Tasks", "Scheduled Tasks", "Scheduled Tasks"}));
+
+        run.shell.invoked.clear();
+        run.shell.items = {"Fonts", "scheduled tasks", "Scheduled Tasks "};
+        form.cmdScheduledTasks->click();
+        form.task->trigger();
+        form.scheduler->trigger();
+        QVERIFY(run.shell.invoked.isEmpty());
+        QVERIFY(run.dialogs.messages.isEmpty());
+    }
+
+    void playOpensTheFolderAndTheLastRecording() {
+        Run run;
+        const QString folder = run.dir.filePath("My Recordings");
+        QDir().mkpath(folder);
+        run.WriteFolder(folder);
+        Form1& form = run.Load();
+        form.cmdPlay->click();
+        QCOMPARE(Texts(run.programStarter), QStringList{"Explorer.exe " + folder});
+
+        run.RecordAndStopAt(QTime(21, 47));
+        run.programStarter.started.clear();
+        form.cmdPlay->click();
+        QCOMPARE(Texts(run.programStarter),
+                 QStringList(
+                     {"Explorer.exe " + folder, "Explorer.exe " + folder + "/" + kBase + ".wav"}));
+
+        const QString other = run.dir.filePath("Other Folder");
+        QDir().mkpath(other);
+        run.shell.answers << other;
+        form.Command5->click();
+                run.programStarter.started.clear();
+        run.programStarter.styles.clear();
+        form.cmdPlay->click();
+        QCOMPARE(Texts(run.programStarter)[1], "Explorer.exe " + other + "/" + kBase + ".wav");
+        QCOMPARE(run.programStarter.styles, QList({ProgramStarter::Style::Normal, ProgramStarter::Style::Normal}));
+    }
+
+    void theSmallPictureOpensTheUpdatePage() {
+        Run run;
+        Form1& form = run.Load();
+        QTest::mouseClick(form.Image1, Qt::LeftButton);
+        QCOMPARE(Texts(run.programStarter), QStringList{"explorer " + MakerSettings::kWebSite +
+                                                        "/downloadtherecordersoftware4B.html"});
+        QCOMPARE(run.programStarter.styles[0], ProgramStarter::Style::Minimized);
+    }
+
+    void helpPagesOpenInOneFrame() {
+        Run run;
+        run.InstallEncoder();
+        Form1& form = run.Load();
+        form.helpfile->trigger();
+        MDIForm1* help = form.helpWindow();
+        QVERIFY(help && help->isVisible());
+        QCOMPARE(help->windowTitle(), QString("Tandix Audio Recorder - Help"));
+        FrmBrowser* program = help->Child("frmBrowser");
+        QVERIFY(program);
+        QCOMPARE(program->StartingAddress, run.program() + "/faq.htm");
+        QCOMPARE(program->brwWebBrowser->source(), QUrl::fromLocalFile(run.program() + "/faq.htm"));
+
+        program->brwWebBrowser->setSource(QUrl::fromLocalFile(run.program() + "/elsewhere.htm"));
+        form.helpfile->trigger(); // loaded already: nothing changes
+        QCOMPARE(help->area->subWindowList().size(), 1);
+        QCOMPARE(program->brwWebBrowser->source(),
+                 QUrl::fromLocalFile(run.program() + "/elsewhere.htm"));
+
+        form.MP3EncoderHelp->trigger();
+        QCOMPARE(help->area->subWindowList().size(), 2);
+        FrmBrowser* encoder = help->Child("frmBrowser1");
+        QVERIFY(encoder);
+        QCOMPARE(help->area->activeSubWindow()->widget(), encoder); // in front
+        QCOMPARE(encoder->StartingAddress, run.program() + "/bladeenc.html");
+                // Each pane fills the frame when it is in front.
+        QVERIFY(help->area->activeSubWindow()->isMaximized());
+        help->area->setActiveSubWindow(help->area->subWindowList().first());
+        QVERIFY(help->area->activeSubWindow()->isMaximized());
+
+
+        // The browsers follow the frame's size; the encoder help's sits 3, 1 in.
+        help->showNormal();
+        help->resize(700, 500);
+        QApplication::processEvents();
+        for (FrmBrowser* child : {program, encoder})
+            QCOMPARE(child->brwWebBrowser->size(), child->size());
+        QCOMPARE(encoder->brwWebBrowser->pos(), QPoint(3, 1));
+        QCOMPARE(program->brwWebBrowser->pos(), QPoint(0, 0));
+
+        // A closed pane loads again into the open frame.
+        help->area->subWindowList().first()->close();
+        QApplication::processEvents();
+        form.helpfile->trigger();
+        QCOMPARE(help->area->subWindowList().size(), 2);
+        QCOMPARE(form.helpWindow(), help);
+    }
+
+    void theEncoderWindowsHelpButtonOpensTheEncoderHelp() {
+        Run run;
+        run.InstallEncoder();
+        Form1& form = run.Load();
+        form.MP3Expert->trigger();
+        form.form3()->Command8->click();
+        QVERIFY(form.helpWindow() && form.helpWindow()->Child("frmBrowser1"));
+    }
+
+    void oneAboutBox() {
+        Run run;
+        Form1& form = run.Load();
+        form.About->trigger();
+        FrmAbout* about = form.aboutBox();
+        QVERIFY(about && about->isVisible());
+        form.About->trigger();
+        QCOMPARE(form.aboutBox(), about);
+        int boxes = 0;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            boxes += window->objectName() == "frmAbout" && window->isVisible();
+        QCOMPARE(boxes, 1);
+        QCOMPARE(about->windowTitle(), QString("About Tandix Audio Recorder"));
+        QCOMPARE(about->Label1->text(), QString("Tandix Audio Recorder - Version 6.0"));
+        QCOMPARE(about->Label5->toolTip(), QString("Click to visit website"));
+
+        QTest::mouseClick(about->Label6, Qt::LeftButton);
+        QCOMPARE(Texts(run.programStarter),
+                 QStringList{"explorer " + MakerSettings::kSites[1].address});
+        QCOMPARE(run.programStarter.styles[0], ProgramStarter::Style::Minimized);
+        QTest::mouseClick(about->Label4, Qt::LeftButton); // the support address is plain text
+        QCOMPARE(run.programStarter.started.size(), 1);
+    }
+};
+
+QTEST_MAIN(TestForm1Desktop)
+#include "tst_form1desktop.moc"
