@@ -43,7 +43,7 @@ Form3::Form3(Platform platform, MessageSink showMessage, QWidget* parent)
         "Frame1");
     Label1 = Named(new QLabel(QStringLiteral("Select kBit Rate"), Frame1), "Label1");
     Combo2 = Named(new QComboBox(Frame1), "Combo2");
-        Combo2->setToolTip(QStringLiteral("If nothing is selected, 128 is the default."));
+    Combo2->setToolTip(QStringLiteral("If nothing is selected, 128 is the default."));
     Combo2->setMinimumWidth(80);
 
     Label3 =

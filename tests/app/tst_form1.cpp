@@ -369,7 +369,7 @@ class TestForm1 : public QObject {
         QFETCH(QString, minutes);
         QFETCH(int, boxes);
         QFETCH(QString, address);
-                Run run;
+        Run run;
         run.InstallEncoder();
         {
             Form1& form = run.Load();
@@ -399,7 +399,7 @@ class TestForm1 : public QObject {
         QCOMPARE(form.Check2->isChecked(), bool(boxes & 2));
         QCOMPARE(form.Check3->isChecked(), bool(boxes & 4));
         QCOMPARE(form.cboURL->currentText(), address);
-                QCOMPARE(run.Settings(), saved); // restoring writes back the same values
+        QCOMPARE(run.Settings(), saved); // restoring writes back the same values
     }
 
     void settingsFileIsWrittenExactly() {

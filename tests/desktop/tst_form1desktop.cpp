@@ -117,11 +117,12 @@ class TestForm1Desktop : public QObject {
         QDir().mkpath(other);
         run.shell.answers << other;
         form.Command5->click();
-                run.programStarter.started.clear();
+        run.programStarter.started.clear();
         run.programStarter.styles.clear();
         form.cmdPlay->click();
         QCOMPARE(Texts(run.programStarter)[1], "Explorer.exe " + other + "/" + kBase + ".wav");
-        QCOMPARE(run.programStarter.styles, QList({ProgramStarter::Style::Normal, ProgramStarter::Style::Normal}));
+        QCOMPARE(run.programStarter.styles,
+                 QList({ProgramStarter::Style::Normal, ProgramStarter::Style::Normal}));
     }
 
     void theSmallPictureOpensTheUpdatePage() {
@@ -158,11 +159,10 @@ class TestForm1Desktop : public QObject {
         QVERIFY(encoder);
         QCOMPARE(help->area->activeSubWindow()->widget(), encoder); // in front
         QCOMPARE(encoder->StartingAddress, run.program() + "/bladeenc.html");
-                // Each pane fills the frame when it is in front.
+        // Each pane fills the frame when it is in front.
         QVERIFY(help->area->activeSubWindow()->isMaximized());
         help->area->setActiveSubWindow(help->area->subWindowList().first());
         QVERIFY(help->area->activeSubWindow()->isMaximized());
-
 
         // The browsers follow the frame's size; the encoder help's sits 3, 1 in.
         help->showNormal();

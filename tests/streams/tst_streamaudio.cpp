@@ -118,7 +118,7 @@ class TestStreamAudio : public QObject {
         GstStreamPlayer player;
         QSignalSpy failed(&player, &StreamPlayer::failed);
         Navigate(player, address);
-                QVERIFY(failed.wait(8000));
+        QVERIFY(failed.wait(8000));
         QTest::qWait(200);
         QCOMPARE(failed.size(), 1);
 
