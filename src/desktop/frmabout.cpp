@@ -5,6 +5,8 @@
 
 #include <QEvent>
 #include <QGridLayout>
+#include <QHBoxLayout>
+
 #include <QLabel>
 #include <QMouseEvent>
 #include <QVBoxLayout>
@@ -82,13 +84,16 @@ FrmAbout::FrmAbout(std::function<void(const QString&)> openSite, QWidget* parent
     sites->addWidget(Label5);
     sites->addWidget(Label6);
     sites->addWidget(Label7);
+    auto* bottom = new QHBoxLayout;
+    bottom->addWidget(Label4, 0, Qt::AlignLeft | Qt::AlignBottom);
+    bottom->addStretch();
+    bottom->addLayout(sites);
     auto* grid = new QGridLayout(this);
     grid->addWidget(Picture1, 0, 0, Qt::AlignTop);
     grid->addLayout(heading, 0, 1);
     grid->addWidget(Label2, 1, 0, 1, 2);
     grid->setRowMinimumHeight(1, 90);
-    grid->addWidget(Label4, 2, 0, 1, 2, Qt::AlignLeft | Qt::AlignBottom);
-    grid->addLayout(sites, 2, 1, Qt::AlignRight);
+    grid->addLayout(bottom, 2, 0, 1, 2);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(460);
     Label2->setMinimumWidth(420);
