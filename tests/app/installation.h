@@ -53,7 +53,7 @@ class Installation {
     // The one recording saved, read back; its name must be a generated one
     // with the start stamp of `started` (or the minute after).
     SoundFile Recording(const QDateTime& started) const {
-        const QStringList saved = QDir(recordings()).entryList(QDir::Files);
+        const QStringList saved = QDir(recordings()).entryList({"*.wav"}, QDir::Files);
         if (saved.size() != 1) {
             qWarning() << "recordings:" << saved;
             return {};
