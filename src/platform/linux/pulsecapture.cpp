@@ -13,11 +13,11 @@ constexpr pa_usec_t kFragmentUsec = 25 * PA_USEC_PER_MSEC;
 constexpr pa_usec_t kConnectTimeoutUsec = 5 * PA_USEC_PER_SEC;
 
 pa_sample_spec SampleSpec(const AudioFormat& format) {
-    pa_sample_spec spec{};
-    spec.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
-    spec.rate = static_cast<uint32_t>(format.samplesPerSecond);
-    spec.channels = static_cast<uint8_t>(format.channels);
-    return spec;
+    pa_sample_spec sampleSpec{};
+    sampleSpec.format = format.bitsPerSample == 8 ? PA_SAMPLE_U8 : PA_SAMPLE_S16LE;
+    sampleSpec.rate = static_cast<uint32_t>(format.samplesPerSecond);
+    sampleSpec.channels = static_cast<uint8_t>(format.channels);
+    return sampleSpec;
 }
 
 } // namespace
@@ -74,17 +74,18 @@ bool PulseCapture::WaitUntilReady(QString* error) {
         pa_threaded_mainloop_wait(mainloop_);
     }
     if (pa_context_get_state(context_) == PA_CONTEXT_READY) {
-        const pa_sample_spec spec = SampleSpec(format_);
-        stream_ = pa_stream_new(context_, "Recording", &spec, nullptr);
+        const pa_sample_spec sampleSpec = SampleSpec(format_);
+        stream_ = pa_stream_new(context_, "Recording", &sampleSpec, nullptr);
         if (stream_) {
             pa_stream_set_state_callback(stream_, &PulseCapture::OnStreamState, this);
             pa_stream_set_read_callback(stream_, &PulseCapture::OnReadable, this);
             pa_buffer_attr attr;
             attr.maxlength = static_cast<uint32_t>(-1);
             attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
-            attr.fragsize = fragmentBytes_ > 0
-                                ? static_cast<uint32_t>(fragmentBytes_)
-                                : static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &spec));
+            attr.fragsize =
+                fragmentBytes_ > 0
+                    ? static_cast<uint32_t>(fragmentBytes_)
+                    : static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &sampleSpec));
             // Without a source name the stream records from the server's
             // default source and follows it when the user picks another one.
             if (pa_stream_connect_record(stream_, source_.isEmpty() ? nullptr : source_.constData(),
