@@ -50,14 +50,13 @@ int main(int argc, char* argv[]) {
         scheduledTasks->raise();
     });
 
-        // Logout, shutdown and Ctrl+C close the main window the normal way, so a
+    // Logout, shutdown and Ctrl+C close the main window the normal way, so a
     // running recording is saved, and then the program's other windows.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &window, [&window] {
         window.close();
         QApplication::closeAllWindows();
     });
-
 
     window.Load();
     const int result = app.exec();
