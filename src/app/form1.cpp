@@ -368,69 +368,56 @@ void Form1::BuildMenus() {
     About = add(help, "About", QStringLiteral("&About Tandix Audio Recorder..."));
 }
 
+// A handler that runs `action` as a command: held back while Stop saves.
+std::function<void()> Form1::Command(std::function<void()> action) {
+    return [this, action = std::move(action)] { RunCommand(action); };
+}
+
+// The Tools menu's items for a button do nothing while the button is disabled.
+std::function<void()> Form1::CommandOfButton(const QPushButton* button,
+                                             std::function<void()> action) {
+    return Command([button, action = std::move(action)] {
+        if (button->isEnabled())
+            action();
+    });
+}
+
 void Form1::ConnectHandlers() {
-    // Buttons and menu items run as commands, held back while Stop saves. The
-    // menu's Record, Pause and Stop do nothing while their button is disabled.
-    connect(Command2, &QPushButton::clicked, this, [this] { RunCommand([this] { Record(); }); });
-    connect(Command1, &QPushButton::clicked, this, [this] { RunCommand([this] { Pause(); }); });
-    connect(Command3, &QPushButton::clicked, this, [this] { RunCommand([this] { Stop(); }); });
-    connect(record, &QAction::triggered, this, [this] {
-        RunCommand([this] {
-            if (Command2->isEnabled())
-                Record();
-        });
-    });
-    connect(pause, &QAction::triggered, this, [this] {
-        RunCommand([this] {
-            if (Command1->isEnabled())
-                Pause();
-        });
-    });
-    connect(stop, &QAction::triggered, this, [this] {
-        RunCommand([this] {
-            if (Command3->isEnabled())
-                Stop();
-        });
-    });
-    connect(eXIT, &QAction::triggered, this, [this] { RunCommand([this] { Exit(); }); });
-    connect(cmdGo, &QPushButton::clicked, this, [this] { RunCommand([this] { Go(); }); });
-    connect(MP3Expert, &QAction::triggered, this,
-            [this] { RunCommand([this] { ShowEncoderWindow(); }); });
-    connect(cmdSoundCtrl, &QPushButton::clicked, this,
-            [this] { RunCommand([this] { OpenRecordingControl(); }); });
-    connect(reccontrol, &QAction::triggered, this,
-            [this] { RunCommand([this] { OpenRecordingControl(); }); });
+    connect(Command2, &QPushButton::clicked, this, Command([this] { Record(); }));
+    connect(Command1, &QPushButton::clicked, this, Command([this] { Pause(); }));
+    connect(Command3, &QPushButton::clicked, this, Command([this] { Stop(); }));
+    connect(record, &QAction::triggered, this, CommandOfButton(Command2, [this] { Record(); }));
+    connect(pause, &QAction::triggered, this, CommandOfButton(Command1, [this] { Pause(); }));
+    connect(stop, &QAction::triggered, this, CommandOfButton(Command3, [this] { Stop(); }));
+    connect(eXIT, &QAction::triggered, this, Command([this] { Exit(); }));
+    connect(cmdGo, &QPushButton::clicked, this, Command([this] { Go(); }));
+    connect(MP3Expert, &QAction::triggered, this, Command([this] { ShowEncoderWindow(); }));
+    connect(cmdSoundCtrl, &QPushButton::clicked, this, Command([this] { OpenRecordingControl(); }));
+    connect(reccontrol, &QAction::triggered, this, Command([this] { OpenRecordingControl(); }));
     connect(cmdScheduledTasks, &QPushButton::clicked, this,
-            [this] { RunCommand([this] { OpenScheduledTasks(); }); });
-    connect(task, &QAction::triggered, this,
-            [this] { RunCommand([this] { OpenScheduledTasks(); }); });
+            Command([this] { OpenScheduledTasks(); }));
+    connect(task, &QAction::triggered, this, Command([this] { OpenScheduledTasks(); }));
     connect(scheduler, &QAction::triggered, task, &QAction::trigger);
-    connect(cmdPlay, &QPushButton::clicked, this,
-            [this] { RunCommand([this] { OpenRecordingsFolder(); }); });
-    connect(helpfile, &QAction::triggered, this,
-            [this] { RunCommand([this] { ShowProgramHelp(); }); });
-    connect(About, &QAction::triggered, this, [this] { RunCommand([this] { ShowAbout(); }); });
+    connect(cmdPlay, &QPushButton::clicked, this, Command([this] { OpenRecordingsFolder(); }));
+    connect(helpfile, &QAction::triggered, this, Command([this] { ShowProgramHelp(); }));
+    connect(About, &QAction::triggered, this, Command([this] { ShowAbout(); }));
     Image1->installEventFilter(this);
 
     for (QAction* help : {mp3help, MP3EncoderHelp}) {
-        connect(help, &QAction::triggered, this, [this] {
-            RunCommand([this] {
-                if (EncoderPresent())
-                    EncoderHelp();
-                else
-                    ShowEncoderNotice();
-            });
-        });
+        connect(help, &QAction::triggered, this, Command([this] {
+                    if (EncoderPresent())
+                        EncoderHelp();
+                    else
+                        ShowEncoderNotice();
+                }));
     }
-    connect(del_last, &QAction::triggered, this, [this] { RunCommand([this] { DeleteLast(); }); });
-    connect(clear, &QAction::triggered, this, [this] { RunCommand([this] { DeleteAll(); }); });
+    connect(del_last, &QAction::triggered, this, Command([this] { DeleteLast(); }));
+    connect(clear, &QAction::triggered, this, Command([this] { DeleteAll(); }));
     // Picking an entry from the list plays it and saves it as the address.
-    connect(cboURL, &QComboBox::activated, this, [this] {
-        RunCommand([this] {
-            PlayStream(cboURL->currentText());
-            SaveSettings();
-        });
-    });
+    connect(cboURL, &QComboBox::activated, this, Command([this] {
+                PlayStream(cboURL->currentText());
+                SaveSettings();
+            }));
     connect(&platform_.streamPlayer, &StreamPlayer::failed, this, &Form1::StreamFailed);
     connect(&platform_.streamPlayer, &StreamPlayer::playing, this,
             [this](const QString& address) { cmdGo->setToolTip(address); });
@@ -438,8 +425,7 @@ void Form1::ConnectHandlers() {
             [this](const QString& title) { cmdGo->setToolTip(title); });
     connect(&platform_.streamPlayer, &StreamPlayer::stopped, this,
             [this] { cmdGo->setToolTip(QStringLiteral("Connect to Internet stream")); });
-    connect(Command5, &QPushButton::clicked, this,
-            [this] { RunCommand([this] { ChooseRecordingFolder(); }); });
+    connect(Command5, &QPushButton::clicked, this, Command([this] { ChooseRecordingFolder(); }));
     connect(Timer2, &QTimer::timeout, this, &Form1::Timer2Tick);
     for (QProgressBar* bar : {ProgressBar1, ProgressBar2})
         bar->installEventFilter(this);
@@ -483,16 +469,7 @@ void Form1::CenterOnScreen() {
 void Form1::Load() {
     startingUp_ = true;
     lastRecordingName_ = QStringLiteral("empty");
-    ProgressBar1->setMaximum(128);
-    ProgressBar2->setMaximum(128);
-    ProgressBar1->setValue(0);
-    ProgressBar2->setValue(0);
-    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
-        QPalette colours = bar->palette();
-        colours.setColor(QPalette::Base, kPanelColour);
-        colours.setColor(QPalette::Highlight, kTimerColour);
-        bar->setPalette(colours);
-    }
+    PrepareMeters();
     LoadSettings();
     LoadStreamList();
     ListInputDevices();
@@ -576,7 +553,12 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
     // picture opens the update page.
     if ((watched == ProgressBar1 || watched == ProgressBar2) &&
         event->type() == QEvent::MouseButtonPress) {
-        RunCommand([this] { ToggleMeter(); });
+        RunCommand([this] {
+            if (meterOn_)
+                StopMeter();
+            else
+                StartMeter();
+        });
         return true;
     }
     if (watched == Image1 && event->type() == QEvent::MouseButtonRelease) {

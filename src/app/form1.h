@@ -181,6 +181,10 @@ class Form1 : public QWidget {
     void ShowEncoderWindow();
     void ConvertAfterRecording();
 
+    // Desktop shortcuts.
+    void OpenWebPage(const QString& address);
+    void LoadHelpPane(const QString& name, const QString& page, QPoint offset);
+
     // Internet streams.
     void LoadStreamList();
     void StartStreamOnOpen();
@@ -191,8 +195,9 @@ class Form1 : public QWidget {
 
     // The level meters.
     void ListInputDevices();
+    void PrepareMeters();
     void ShowLevels(const QByteArray& buffer);
-    void ToggleMeter();
+    void SetBarColour(const QColor& colour);
     void SetMeterLook(const QColor& bar, int value);
     void CloseMeterInput();
 
@@ -205,6 +210,8 @@ class Form1 : public QWidget {
 
     // Runs `command` now, or once Stop has saved when Stop is running.
     void RunCommand(const std::function<void()>& command);
+    std::function<void()> Command(std::function<void()> action);
+    std::function<void()> CommandOfButton(const QPushButton* button, std::function<void()> action);
 
     Platform platform_;
     Form6* form6_;

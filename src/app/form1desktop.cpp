@@ -61,11 +61,13 @@ void Form1::OpenRecordingsFolder() {
 }
 
 void Form1::OpenUpdatePage() {
-    const QString command = WebPageCommand(MakerSettings::kUpdatePage);
-    if (!platform_.programStarter.Start(SplitCommandLine(command),
+    OpenWebPage(MakerSettings::kUpdatePage);
+}
+
+void Form1::OpenWebPage(const QString& address) {
+    if (!platform_.programStarter.Start(SplitCommandLine(WebPageCommand(address)),
                                         ProgramStarter::Style::Minimized))
-        ShowMessage(
-            QStringLiteral("The web page %1 could not be opened.").arg(MakerSettings::kUpdatePage));
+        ShowMessage(QStringLiteral("The web page %1 could not be opened.").arg(address));
 }
 
 MDIForm1* Form1::helpWindow() const {
@@ -75,31 +77,26 @@ FrmAbout* Form1::aboutBox() const {
     return frmAbout_;
 }
 
-void Form1::ShowProgramHelp() {
+// The help window opens with its first pane; a pane that is open already
+// is left as it is.
+void Form1::LoadHelpPane(const QString& name, const QString& page, QPoint offset) {
     if (!mdiForm1_)
         mdiForm1_ = new MDIForm1();
-    mdiForm1_->LoadChild(QStringLiteral("frmBrowser"),
-                         JoinPath(platform_.programFolder, QStringLiteral("faq.htm")),
-                         QPoint(0, 0));
+    mdiForm1_->LoadChild(name, JoinPath(platform_.programFolder, page), offset);
+}
+
+void Form1::ShowProgramHelp() {
+    LoadHelpPane(QStringLiteral("frmBrowser"), QStringLiteral("faq.htm"), QPoint(0, 0));
 }
 
 // The encoder help's browser sits 3 pixels right and 1 down in its pane.
 void Form1::EncoderHelp() {
-    if (!mdiForm1_)
-        mdiForm1_ = new MDIForm1();
-    mdiForm1_->LoadChild(QStringLiteral("frmBrowser1"),
-                         JoinPath(platform_.programFolder, QStringLiteral("bladeenc.html")),
-                         QPoint(3, 1));
+    LoadHelpPane(QStringLiteral("frmBrowser1"), QStringLiteral("bladeenc.html"), QPoint(3, 1));
 }
 
 void Form1::ShowAbout() {
     if (!frmAbout_) {
-        frmAbout_ = new FrmAbout([this](const QString& address) {
-            const QString command = WebPageCommand(address);
-            if (!platform_.programStarter.Start(SplitCommandLine(command),
-                                                ProgramStarter::Style::Minimized))
-                ShowMessage(QStringLiteral("The web page %1 could not be opened.").arg(address));
-        });
+        frmAbout_ = new FrmAbout([this](const QString& address) { OpenWebPage(address); });
     }
     frmAbout_->show();
     frmAbout_->raise();

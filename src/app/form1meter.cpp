@@ -7,15 +7,26 @@
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QEvent>
 #include <QProgressBar>
 #include <QTimer>
 
 namespace {
+const QColor kBackgroundColour(174, 184, 189);
 const QColor kRunningColour(34, 220, 253);
 const QColor kStoppedColour(0, 64, 64);
 constexpr int kStoppedValue = 50;
 } // namespace
+
+// The bars run from 0 to 128 and start empty, in the running colour.
+void Form1::PrepareMeters() {
+    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
+        bar->setMaximum(128);
+        QPalette colours = bar->palette();
+        colours.setColor(QPalette::Base, kBackgroundColour);
+        bar->setPalette(colours);
+    }
+    SetMeterLook(kRunningColour, 0);
+}
 
 void Form1::ListInputDevices() {
     Combo1->clear();
@@ -43,11 +54,7 @@ void Form1::StartMeter() {
     }
     meterInputOpen_ = true;
     meterOn_ = true;
-    for (QProgressBar* bar : {ProgressBar1, ProgressBar2}) {
-        QPalette colours = bar->palette();
-        colours.setColor(QPalette::Highlight, kRunningColour);
-        bar->setPalette(colours);
-    }
+    SetBarColour(kRunningColour);
     meterWatchdog_->start();
 }
 
@@ -66,13 +73,18 @@ void Form1::CloseMeterInput() {
     }
 }
 
-void Form1::SetMeterLook(const QColor& bar, int value) {
+void Form1::SetBarColour(const QColor& colour) {
     for (QProgressBar* meter : {ProgressBar1, ProgressBar2}) {
         QPalette colours = meter->palette();
-        colours.setColor(QPalette::Highlight, bar);
+        colours.setColor(QPalette::Highlight, colour);
         meter->setPalette(colours);
-        meter->setValue(value);
     }
+}
+
+void Form1::SetMeterLook(const QColor& bar, int value) {
+    SetBarColour(bar);
+    ProgressBar1->setValue(value);
+    ProgressBar2->setValue(value);
 }
 
 // "L" shows the first byte of each frame, the left channel of 8-bit stereo.
@@ -83,11 +95,4 @@ void Form1::ShowLevels(const QByteArray& buffer) {
     ProgressBar1->setValue(qRound(level.left));
     ProgressBar2->setValue(qRound(level.right));
     meterWatchdog_->start();
-}
-
-void Form1::ToggleMeter() {
-    if (meterOn_)
-        StopMeter();
-    else
-        StartMeter();
 }

@@ -8,8 +8,11 @@ namespace {
 
 const char* const kDayNames[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
 
-QString DayName(Qt::DayOfWeek day) {
-    return QLatin1String(kDayNames[int(day) - 1]);
+QStringList DayNames(const QList<Qt::DayOfWeek>& days) {
+    QStringList names;
+    for (Qt::DayOfWeek day : days)
+        names << QLatin1String(kDayNames[int(day) - 1]);
+    return names;
 }
 
 // A word of a unit file's command line, quoted the way systemd reads it.
@@ -32,10 +35,7 @@ QString CalendarExpression(const Schedule& schedule) {
     case Schedule::Repeat::Weekdays:
         break;
     }
-    QStringList days;
-    for (Qt::DayOfWeek day : schedule.days)
-        days << DayName(day);
-    return days.join(QLatin1Char(',')) + QStringLiteral(" *-*-* ") + time;
+    return DayNames(schedule.days).join(QLatin1Char(',')) + QStringLiteral(" *-*-* ") + time;
 }
 
 std::optional<Schedule> ScheduleFromCalendar(const QString& expression) {
@@ -74,10 +74,7 @@ QString DescribeSchedule(const Schedule& schedule) {
     case Schedule::Repeat::Weekdays:
         break;
     }
-    QStringList days;
-    for (Qt::DayOfWeek day : schedule.days)
-        days << DayName(day);
-    return days.join(QLatin1String(", ")) + at;
+    return DayNames(schedule.days).join(QLatin1String(", ")) + at;
 }
 
 QString TimerUnitText(const Schedule& schedule, const QString& serviceName) {

@@ -92,9 +92,10 @@ ScheduledTasksWindow::ScheduledTasksWindow(TaskScheduler& scheduler, StartRecord
     connect(deleteButton, &QPushButton::clicked, this, &ScheduledTasksWindow::Delete);
     connect(tickButton, &QPushButton::clicked, this, [this] {
         startRecording_.tick();
-        Refresh();
+        UpdateButtons();
     });
-    connect(schedules, &QListWidget::currentRowChanged, this, [this] { Refresh(); });
+    // Choosing a schedule needs no word from systemd.
+    connect(schedules, &QListWidget::currentRowChanged, this, &ScheduledTasksWindow::UpdateButtons);
 }
 
 void ScheduledTasksWindow::showEvent(QShowEvent* event) {
@@ -104,7 +105,7 @@ void ScheduledTasksWindow::showEvent(QShowEvent* event) {
 
 void ScheduledTasksWindow::Refresh() {
     QString reason;
-    const bool available = scheduler_.Available(&reason);
+    available_ = scheduler_.Available(&reason);
     const QString selected = schedules->currentItem()
                                  ? schedules->currentItem()->data(Qt::UserRole).toString()
                                  : QString();
@@ -118,9 +119,13 @@ void ScheduledTasksWindow::Refresh() {
                 schedules->setCurrentItem(item);
         }
     }
-    addButton->setEnabled(available);
-    deleteButton->setEnabled(available && schedules->currentItem());
     status->setText(reason);
+    UpdateButtons();
+}
+
+void ScheduledTasksWindow::UpdateButtons() {
+    addButton->setEnabled(available_);
+    deleteButton->setEnabled(available_ && schedules->currentItem());
     tickButton->setEnabled(!startRecording_.ticked());
 }
 

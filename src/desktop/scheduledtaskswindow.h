@@ -49,7 +49,9 @@ class ScheduledTasksWindow : public QWidget {
   private:
     void Add();
     void Delete();
+    void UpdateButtons();
 
     TaskScheduler& scheduler_;
     StartRecording startRecording_;
+    bool available_ = false; // as systemd said at the last refresh
 };

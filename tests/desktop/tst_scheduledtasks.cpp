@@ -133,8 +133,10 @@ class TestScheduledTasks : public QObject {
         QCOMPARE(UnitFiles().size(), 4);
 
         QVERIFY(!window.deleteButton->isEnabled());
+        const qsizetype calls = systemd.calls.size();
         window.schedules->setCurrentRow(0);
         QVERIFY(window.deleteButton->isEnabled());
+        QCOMPARE(systemd.calls.size(), calls); // choosing asks systemd nothing
         window.deleteButton->click();
         QCOMPARE(window.schedules->count(), 1);
         QCOMPARE(UnitFiles().size(), 2);

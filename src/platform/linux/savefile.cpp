@@ -98,13 +98,9 @@ int CopyThenRename(const QString& from, const QString& to) {
 
 } // namespace
 
+// The rename itself refuses an existing target (EEXIST) and a missing folder
+// (ENOENT), so nothing is checked beforehand that could change meanwhile.
 DeviceError MoveWithoutOverwrite(const QString& from, const QString& to) {
-    const QFileInfo target(to);
-    if (target.exists() || target.isSymLink())
-        return DeviceError::FileExists;
-    if (!target.dir().exists())
-        return DeviceError::CannotSave;
-
     const QByteArray fromName = QFile::encodeName(from);
     const QByteArray toName = QFile::encodeName(to);
     int error = RenameNoReplace(fromName, toName);
