@@ -17,8 +17,13 @@
 #include <QCheckBox>
 #include <QPointer>
 #include <QStyleFactory>
+#include <QThreadPool>
+#include <QTimer>
 
 int main(int argc, char* argv[]) {
+    // Logout, shutdown and Ctrl+C are caught from the first moment: a signal
+    // that comes while the program starts ends it once start-up allows.
+    TerminationSignals::Install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandix Audio Recorder"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
@@ -50,16 +55,23 @@ int main(int argc, char* argv[]) {
         scheduledTasks->raise();
     });
 
-    // Logout, shutdown and Ctrl+C close the main window the normal way, so a
-    // running recording is saved, and then the program's other windows.
+    // The main window closes the normal way, so a running recording is saved,
+    // and then the program's other windows.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &window, [&window] {
-        window.close();
-        QApplication::closeAllWindows();
-    });
+    QObject::connect(&termination, &TerminationSignals::received, &window, &Form1::EndRun);
+    termination.DeliverPending();
+    if (!window.runEnded())
+        window.Load();
+    termination.DeliverPending();
+    if (window.runEnded())
+        return 0; // ended before the event loop began; everything is saved
 
-    window.Load();
+    // GStreamer sets itself up on a thread of its own once the capture runs,
+    // so a first stream starts without that wait.
+    QTimer::singleShot(0, &streamPlayer, &GstStreamPlayer::Prepare);
     const int result = app.exec();
     delete scheduledTasks;
+    // The Scheduled Tasks window's last question to systemd uses the timers.
+    QThreadPool::globalInstance()->waitForDone();
     return result;
 }

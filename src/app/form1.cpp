@@ -6,6 +6,7 @@
 #include "mp3/form3.h"
 #include "pictures.h"
 
+#include "platform/commanddevice.h"
 #include "platform/streamplayer.h"
 #include "platform/waveinput.h"
 
@@ -79,6 +80,7 @@ Form1::Form1(Platform platform, QWidget* parent)
     setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Tandix Audio Recorder"));
     form6_ = new Form6();
+    platform_.device.SetProgressObserver([this](int percent) { form6_->ShowProgress(percent); });
     BuildControls();
     BuildMenus();
     ConnectHandlers();
@@ -89,6 +91,7 @@ Form1::Form1(Platform platform, QWidget* parent)
 }
 
 Form1::~Form1() {
+    platform_.device.SetProgressObserver({});
     // The help window and the About box outlive the main window's closing,
     // not the program.
     delete frmAbout_;
@@ -240,6 +243,7 @@ void Form1::BuildControls() {
 
     Timer2 = Named(new QTimer(this), "Timer2");
     Timer2->setInterval(1000);
+    Timer2->setTimerType(Qt::PreciseTimer); // a coarse timer may drift by 5 % a tick
     meterWatchdog_ = new QTimer(this);
     meterWatchdog_->setSingleShot(true);
     meterWatchdog_->setInterval(1000);
@@ -477,13 +481,32 @@ void Form1::Load() {
     PrepareCaptureDevice();
     paused_ = false;
     StartStreamOnOpen();
-    if (Check2->isChecked())
+    if (Check2->isChecked() && !endRequested_) {
         Record();
-    else
+        EndScheduledRunAtChosenMinutes();
+    } else {
         Command2->setEnabled(true);
+    }
     startingUp_ = false;
+    if (endRequested_) {
+        EndRun();
+        return;
+    }
     CenterOnScreen();
     show();
+}
+
+void Form1::EndRun() {
+    endRequested_ = true;
+    if (startingUp_) {
+        // A message box of start-up gives way; start-up then ends the run.
+        if (QWidget* box = QApplication::activeModalWidget())
+            box->close();
+        return;
+    }
+    close(); // saves a running recording, or once Stop has saved
+    QApplication::closeAllWindows();
+    QCoreApplication::quit();
 }
 
 void Form1::Exit() {
@@ -513,8 +536,12 @@ void Form1::ShowMessage(const QString& text, Dialogs::Icon icon) {
     platform_.dialogs.ShowMessage(this, text, QStringLiteral("Tandix Audio Recorder"), icon, wait);
 }
 
+// A run that the settings file starts recording stays unattended while the
+// box stays ticked; so does any recording that the box will end.
 bool Form1::Unattended() const {
-    return Check2->isChecked() && (startingUp_ || stopping_ || !Command2->isEnabled());
+    if (startingUp_)
+        return recordOnOpenInFile_;
+    return Check2->isChecked() && (recordOnOpenInFile_ || stopping_ || !Command2->isEnabled());
 }
 
 void Form1::RunCommand(const std::function<void()>& command) {

@@ -42,6 +42,12 @@ class Form1 : public QWidget {
     // scheduled recording, and shows the window.
     void Load();
 
+    // Logout, shutdown or Ctrl+C: the program ends the normal way, with the
+    // recording saved; during start-up, as soon as start-up allows.
+    void EndRun();
+    // True once EndRun was asked for.
+    bool runEnded() const { return endRequested_; }
+
     // The recording operations, as the buttons and the Tools menu run them.
     void Record();
     void Pause();
@@ -206,6 +212,8 @@ class Form1 : public QWidget {
     void SendPreset();
     QString SaveRecording(const QString& folder, const QString& base);
     void SetPausedLook(bool paused);
+    void EndScheduledRunAtChosenMinutes();
+    qint64 RecordedMilliseconds() const;
     bool Unattended() const;
 
     // Runs `command` now, or once Stop has saved when Stop is running.
@@ -226,6 +234,10 @@ class Form1 : public QWidget {
     QString lastRecordingName_;
     bool paused_ = false;
     int elapsedSeconds_ = 0;
+    // Recorded time, from the monotonic clock less the paused time, so a busy
+    // window thread that misses ticks does not lose any.
+    qint64 recordedBeforePause_ = 0;
+    qint64 recordingSince_ = 0;
 
     bool toldStreamListFailure_ = false;
     bool meterOn_ = false;
@@ -234,6 +246,10 @@ class Form1 : public QWidget {
     QTimer* meterWatchdog_;
 
     bool startingUp_ = false;
+    // The settings file, as read, starts a recording at once: an unattended
+    // run, where no message may wait for a click.
+    bool recordOnOpenInFile_ = false;
+    bool endRequested_ = false;
 
     bool stopping_ = false;
     bool closeAfterStop_ = false;

@@ -54,22 +54,43 @@ void Form1::Record() {
     SendPreset();
     platform_.device.Send(QStringLiteral("seek capture to start"));
     const DeviceError answer = platform_.device.Send(QStringLiteral("record capture"));
-    Timer2->start();
-    Command3->setEnabled(true);
-    StopMeter(); // after the device has started recording
-    if (answer != DeviceError::None)
+    if (answer != DeviceError::None) {
+        // Nothing records, so the window stays idle and the meters as they were.
+        Command1->setEnabled(false);
+        Command2->setEnabled(true);
         ShowMessage(
             QStringLiteral("Recording could not start: %1. Check that the sound system is running.")
                 .arg(DeviceErrorText(answer)));
+        return;
+    }
+    recordingSince_ = platform_.clock.MonotonicMs();
+    Timer2->start();
+    Command3->setEnabled(true);
+    StopMeter(); // after the device has started recording
+}
+
+// A scheduled start that could not record still ends when its recording
+// would have, so the run does not stay open for nobody.
+void Form1::EndScheduledRunAtChosenMinutes() {
+    bool isNumber = false;
+    const double minutes = cmbMinutes->currentText().toDouble(&isNumber);
+    if (!Command2->isEnabled() || !isNumber)
+        return;
+    QTimer::singleShot(static_cast<int>(minutes * 60 * 1000), this, [this] {
+        if (Check2->isChecked() && Command2->isEnabled())
+            close();
+    });
 }
 
 void Form1::Pause() {
     if (!paused_) {
         platform_.device.Send(QStringLiteral("pause capture"));
         Timer2->stop();
+        recordedBeforePause_ += platform_.clock.MonotonicMs() - recordingSince_;
         SetPausedLook(true);
         paused_ = true;
     } else {
+        recordingSince_ = platform_.clock.MonotonicMs();
         Timer2->start();
         platform_.device.Send(QStringLiteral("record capture"));
         SetPausedLook(false);
@@ -114,7 +135,9 @@ void Form1::Stop() {
 
     lastRecordingName_ = name + QStringLiteral(".wav");
     elapsedSeconds_ = 0;
+    recordedBeforePause_ = 0;
     form6_->close();
+    form6_->HideProgress();
     stopping_ = false;
 
     // A scheduled recording ends the program, also when stopped by hand.
@@ -167,8 +190,15 @@ QString Form1::SaveRecording(const QString& folder, const QString& base) {
     return name;
 }
 
+qint64 Form1::RecordedMilliseconds() const {
+    return recordedBeforePause_ + (platform_.clock.MonotonicMs() - recordingSince_);
+}
+
+// The count follows the time recorded, not the ticks that arrived: a tick
+// that comes late shows the time as it is and stops the recording then.
 void Form1::Timer2Tick() {
-    ++elapsedSeconds_;
+    constexpr qint64 kHalfSecond = 500; // a tick a little early or late shows the second it meant
+    elapsedSeconds_ = static_cast<int>((RecordedMilliseconds() + kHalfSecond) / 1000);
     lblTimer->setText(FormatElapsed(elapsedSeconds_));
     // Without a chosen number of minutes the recording runs until it is stopped.
     bool isNumber = false;

@@ -29,6 +29,8 @@ void Form1::SaveSettings() {
 
 void Form1::LoadSettings() {
     held_ = ReadSettingsFile(JoinPath(platform_.programFolder, QLatin1String(kMainSettingsFile)));
+    const std::optional<Qt::CheckState> recordOnOpen = CheckStateFromField(held_.field(7));
+    recordOnOpenInFile_ = recordOnOpen && *recordOnOpen != Qt::Unchecked;
     recordingFolder_ =
         ReadSettingsFile(JoinPath(platform_.programFolder, QLatin1String(kFolderFile)))
             .field(0)

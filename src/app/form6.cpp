@@ -1,6 +1,7 @@
 #include "form6.h"
 
 #include <QLabel>
+#include <QProgressBar>
 #include <QVBoxLayout>
 
 Form6::Form6(QWidget* parent)
@@ -17,7 +18,30 @@ Form6::Form6(QWidget* parent)
             "computer."),
         this);
     Label1->setWordWrap(true);
+    progress = new QProgressBar(this);
+    progress->setRange(0, 100);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(Label1);
-    setFixedSize(360, 90);
+    layout->addWidget(progress);
+    HideProgress();
+}
+
+namespace {
+constexpr int kWidth = 360;
+constexpr int kHeight = 90;
+constexpr int kHeightWithProgress = 120;
+} // namespace
+
+void Form6::ShowProgress(int percent) {
+    progress->setValue(percent);
+    if (progress->isHidden()) {
+        progress->show();
+        setFixedSize(kWidth, kHeightWithProgress);
+    }
+}
+
+void Form6::HideProgress() {
+    progress->hide();
+    progress->setValue(0);
+    setFixedSize(kWidth, kHeight);
 }

@@ -12,15 +12,42 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
+#include <QMutex>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QThreadPool>
 #include <QTimeEdit>
 #include <QVBoxLayout>
+
+namespace {
+
+// The scheduler is not safe to call from two threads at once, and a window
+// closed mid-job may leave that job running while a new window starts one.
+QMutex schedulerInUse;
+
+} // namespace
+
+// What a job brings back to the window.
+struct ScheduledTasksWindow::Answer {
+    QString problem; // why the change asked for failed; empty on success
+    bool available = false;
+    QString reason; // why schedules cannot be made, when not available
+    QList<TaskScheduler::Entry> entries;
+};
+
+// Shared by the window and its jobs: a job posts its answer to `window` only
+// while the window lives, and the destructor takes the window out under the
+// same lock, so no job ever posts to a window being destroyed.
+struct ScheduledTasksWindow::Mailbox {
+    QMutex mutex;
+    ScheduledTasksWindow* window = nullptr;
+};
 
 ScheduledTasksWindow::ScheduledTasksWindow(TaskScheduler& scheduler, StartRecording startRecording,
                                            QWidget* parent)
     : QWidget(parent, Qt::Window), scheduler_(scheduler),
-      startRecording_(std::move(startRecording)) {
+      startRecording_(std::move(startRecording)), mailbox_(std::make_shared<Mailbox>()) {
+    mailbox_->window = this;
     setObjectName(QStringLiteral("ScheduledTasks"));
     setWindowTitle(QStringLiteral("Scheduled Tasks"));
     setWindowIcon(ProgramIcon());
@@ -98,34 +125,68 @@ ScheduledTasksWindow::ScheduledTasksWindow(TaskScheduler& scheduler, StartRecord
     connect(schedules, &QListWidget::currentRowChanged, this, &ScheduledTasksWindow::UpdateButtons);
 }
 
+ScheduledTasksWindow::~ScheduledTasksWindow() {
+    // Answers already posted die with the window's pending events.
+    const QMutexLocker locker(&mailbox_->mutex);
+    mailbox_->window = nullptr;
+}
+
 void ScheduledTasksWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     Refresh();
 }
 
 void ScheduledTasksWindow::Refresh() {
-    QString reason;
-    available_ = scheduler_.Available(&reason);
+    // Every job ends by reading the state afresh, so one under way will do.
+    if (!asking_)
+        Ask({});
+}
+
+void ScheduledTasksWindow::Ask(std::function<QString(TaskScheduler&)> change) {
+    asking_ = true;
+    status->setText(QStringLiteral("Asking systemd…"));
+    UpdateButtons();
+    QThreadPool::globalInstance()->start(
+        [scheduler = &scheduler_, mailbox = mailbox_, change = std::move(change)] {
+            Answer answer;
+            {
+                const QMutexLocker inUse(&schedulerInUse);
+                if (change)
+                    answer.problem = change(*scheduler);
+                answer.available = scheduler->Available(&answer.reason);
+                answer.entries = scheduler->List();
+            }
+            const QMutexLocker locker(&mailbox->mutex);
+            if (ScheduledTasksWindow* window = mailbox->window)
+                QMetaObject::invokeMethod(
+                    window, [window, answer = std::move(answer)] { window->ShowAnswer(answer); },
+                    Qt::QueuedConnection);
+        });
+}
+
+void ScheduledTasksWindow::ShowAnswer(const Answer& answer) {
+    asking_ = false;
+    available_ = answer.available;
     const QString selected = schedules->currentItem()
                                  ? schedules->currentItem()->data(Qt::UserRole).toString()
                                  : QString();
     {
         const QSignalBlocker quiet(schedules);
         schedules->clear();
-        for (const TaskScheduler::Entry& entry : scheduler_.List()) {
+        for (const TaskScheduler::Entry& entry : answer.entries) {
             auto* item = new QListWidgetItem(DescribeSchedule(entry.schedule), schedules);
             item->setData(Qt::UserRole, entry.name);
             if (entry.name == selected)
                 schedules->setCurrentItem(item);
         }
     }
-    status->setText(reason);
+    status->setText(answer.problem.isEmpty() ? answer.reason : answer.problem);
     UpdateButtons();
 }
 
 void ScheduledTasksWindow::UpdateButtons() {
-    addButton->setEnabled(available_);
-    deleteButton->setEnabled(available_ && schedules->currentItem());
+    addButton->setEnabled(available_ && !asking_);
+    deleteButton->setEnabled(available_ && !asking_ && schedules->currentItem());
     tickButton->setEnabled(!startRecording_.ticked());
 }
 
@@ -150,18 +211,12 @@ void ScheduledTasksWindow::Add() {
             return;
         }
     }
-    const QString problem = scheduler_.Add(schedule);
-    Refresh();
-    if (!problem.isEmpty())
-        status->setText(problem);
+    Ask([schedule](TaskScheduler& scheduler) { return scheduler.Add(schedule); });
 }
 
 void ScheduledTasksWindow::Delete() {
     if (!schedules->currentItem())
         return;
-    const QString problem =
-        scheduler_.Remove(schedules->currentItem()->data(Qt::UserRole).toString());
-    Refresh();
-    if (!problem.isEmpty())
-        status->setText(problem);
+    const QString name = schedules->currentItem()->data(Qt::UserRole).toString();
+    Ask([name](TaskScheduler& scheduler) { return scheduler.Remove(name); });
 }

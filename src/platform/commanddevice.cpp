@@ -1,5 +1,8 @@
 #include "commanddevice.h"
 
+void CommandDevice::SetProgressObserver(std::function<void(int percent)>) {
+}
+
 QString DeviceErrorText(DeviceError error) {
     switch (error) {
     case DeviceError::None:

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // The answer of the capture device to one command string.
 enum class DeviceError : int {
     None = 0,
@@ -31,6 +33,10 @@ class CommandDevice {
   public:
     virtual ~CommandDevice() = default;
     virtual DeviceError Send(const QString& command) = 0;
+    // Long work (a save that copies the recording to another file system)
+    // reports how far it has come, 0..100, on the window thread while it runs.
+    // Devices whose work is always quick ignore the observer.
+    virtual void SetProgressObserver(std::function<void(int percent)> observer);
 };
 
 // A short English description of an answer, for messages and test output.

@@ -2,7 +2,13 @@
 
 #include "clock.h"
 
+#include <chrono>
+
 class SystemClock : public Clock {
   public:
     QDateTime Now() const override { return QDateTime::currentDateTime(); }
+    qint64 MonotonicMs() const override {
+        using namespace std::chrono;
+        return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+    }
 };

@@ -76,6 +76,12 @@ struct Run {
     // The commands sent since start-up prepared the device.
     QStringList CommandsAfterStartUp() const { return device.commands.mid(kPrepare.size()); }
 
+    // One second of recording passes and its tick arrives.
+    void Tick() {
+        clock.monotonicMs += 1000;
+        form->Timer2Tick();
+    }
+
     void RecordAndStopAt(const QTime& stop) {
         form->Command2->click();
         clock.now.setTime(stop);

@@ -6,11 +6,16 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QtDebug>
+
+#include <optional>
 
 // A program folder with the program and its settings, a recording folder
 // with a blank in its name, and a home of its own.
@@ -19,13 +24,14 @@ class Installation {
     // Scheduled: "Start recording when Audio Recorder opens" ticked, CD stereo,
     // with the minutes given; `stream` ticks "Start stream when Audio Recorder
     // opens" with that address; `encoder` ticks "Convert to MP3 after
-    // recording stops." and installs that file as the encoder.
+    // recording stops." and installs that file as the encoder;
+    // `convertToMp3` ticks it without an encoder.
     explicit Installation(const QByteArray& minutes, const QByteArray& stream = {},
-                          const QString& encoder = {}) {
+                          const QString& encoder = {}, bool convertToMp3 = false) {
         QDir(dir_.path()).mkpath("program");
         QDir(dir_.path()).mkpath("My Recordings");
         QDir(dir_.path()).mkpath("home");
-        const QByteArray convert = encoder.isEmpty() ? "0" : "1";
+        const QByteArray convert = encoder.isEmpty() && !convertToMp3 ? "0" : "1";
         const QByteArray startStream = stream.isEmpty() ? "0" : "1";
         ok_ = QFile::copy(TANDIX_PROGRAM, program()) &&
               (encoder.isEmpty() || QFile::copy(encoder, dir_.filePath("program/bladeenc"))) &&
@@ -40,14 +46,46 @@ class Installation {
     QString program() const { return dir_.filePath("program/tandix-audio-recorder"); }
     QString recordings() const { return dir_.filePath("My Recordings"); }
 
-    void Start(QProcess& process) const {
+    // Starts the program; `changes` are set in its environment, and what it
+    // writes to stderr is kept for Errors().
+    void Start(QProcess& process, const QMap<QString, QString>& changes = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("HOME", dir_.filePath("home"));
         environment.insert("XDG_DATA_HOME", dir_.filePath("home/data"));
+        for (auto change = changes.begin(); change != changes.end(); ++change)
+            environment.insert(change.key(), change.value());
         process.setProcessEnvironment(environment);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+        process.setStandardErrorFile(path("stderr.txt"));
         process.start(program(), {});
+    }
+
+    QString Errors() const {
+        QFile file(path("stderr.txt"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(file.readAll()) : QString();
+    }
+
+    // Waits until the unsaved recording holds sound, and gives how long ago
+    // its first sound was seen (measured from then, not from the program's
+    // start, which a loaded machine may make slow). Null when none comes.
+    std::optional<QElapsedTimer> WaitForCapture(int timeoutMs = 60000) const {
+        constexpr qint64 kHeaderBytes = 80;
+        QElapsedTimer waiting;
+        waiting.start();
+        while (waiting.elapsed() < timeoutMs) {
+            const QFileInfoList files =
+                QDir(path("home/data/tandix-audio-recorder/unsaved")).entryInfoList(QDir::Files);
+            for (const QFileInfo& file : files) {
+                if (file.size() > kHeaderBytes) {
+                    QElapsedTimer sinceCapture;
+                    sinceCapture.start();
+                    return sinceCapture;
+                }
+            }
+            QThread::msleep(5);
+        }
+        return std::nullopt;
     }
 
     // The one recording saved, read back; its name must be a generated one

@@ -1,5 +1,6 @@
 // The main window on test doubles, driven the way a user drives it.
 #include "app/form1run.h"
+#include "app/form6.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
@@ -15,6 +17,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 class TestForm1 : public QObject {
     Q_OBJECT
@@ -145,7 +148,7 @@ class TestForm1 : public QObject {
         const QColor normal = QApplication::palette(form.Command1).color(QPalette::Button);
         form.Command2->click();
         for (int i = 0; i < 30; ++i)
-            form.Timer2Tick();
+            run.Tick();
         form.Command1->click();
         QCOMPARE(run.device.commands.last(), QString("pause capture"));
         QCOMPARE(form.Command1->palette().color(QPalette::Button), QColor(236, 192, 19));
@@ -155,7 +158,7 @@ class TestForm1 : public QObject {
         QCOMPARE(run.device.commands.last(), QString("record capture"));
         QCOMPARE(form.Command1->palette().color(QPalette::Button), normal);
         QVERIFY(form.Timer2->isActive());
-        form.Timer2Tick();
+        run.Tick();
         QCOMPARE(form.lblTimer->text(), QString(":31"));
     }
 
@@ -183,7 +186,7 @@ class TestForm1 : public QObject {
         form.Command2->click();
         int tick = 0;
         while (!form.Command2->isEnabled() && tick < stopTick) {
-            form.Timer2Tick();
+            run.Tick();
             ++tick;
             if (tick == 1)
                 QCOMPARE(form.lblTimer->text(), QString(":01"));
@@ -202,9 +205,142 @@ class TestForm1 : public QObject {
         Form1& form = run.Load();
         form.Command2->click();
         for (int i = 0; i < 120; ++i)
-            form.Timer2Tick();
+            run.Tick();
         QCOMPARE(form.lblTimer->text(), QString("2:00"));
         QVERIFY(!form.Command2->isEnabled());
+    }
+
+    // The count follows the time recorded: a tick that arrives late (a busy
+    // window thread) shows the true time and stops the recording then.
+    void aLateTickShowsTheTimeRecorded_data() {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<int>("blockedSeconds"); // after 30 ticks
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("catches up") << "5" << 20 << ":51" << false;
+        QTest::newRow("stops when past the minutes") << "1" << 40 << "1:11" << true;
+    }
+
+    void aLateTickShowsTheTimeRecorded() {
+        QFETCH(QString, minutes);
+        QFETCH(int, blockedSeconds);
+        QFETCH(QString, shown);
+        QFETCH(bool, stopped);
+        Run run;
+        run.WriteFolder(run.recordings());
+        Form1& form = run.Load();
+        form.cmbMinutes->setCurrentText(minutes);
+        form.Command2->click();
+        for (int i = 0; i < 30; ++i)
+            run.Tick();
+        run.clock.monotonicMs += blockedSeconds * 1000;
+        run.Tick();
+        QCOMPARE(form.lblTimer->text(), shown);
+        QCOMPARE(form.Command2->isEnabled(), stopped);
+    }
+
+    // Paused time never counts, however long the pause.
+    void pausedTimeIsNotCounted() {
+        Run run;
+        Form1& form = run.Load();
+        form.Command2->click();
+        run.clock.monotonicMs += 10400;
+        form.Command1->click();
+        run.clock.monotonicMs += 3600 * 1000;
+        form.Command1->click();
+        run.clock.monotonicMs += 4600;
+        form.Timer2Tick();
+        QCOMPARE(form.lblTimer->text(), QString(":15"));
+    }
+
+    // A Record that the device refuses leaves the window idle, says so once,
+    // and offers no Stop for a recording that does not exist.
+    void aRecordThatCannotStartLeavesTheWindowIdle() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.device.answers["record capture"] = DeviceError::NoAudioServer;
+        Form1& form = run.Load();
+        form.StartMeter();
+        QVERIFY(form.meterOn());
+        form.Command2->click();
+        QVERIFY(form.Command2->isEnabled());
+        QVERIFY(!form.Command1->isEnabled() && !form.Command3->isEnabled());
+        QVERIFY(!form.Timer2->isActive());
+        QVERIFY(form.meterOn());
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY(run.dialogs.messages[0].text.startsWith("Recording could not start"));
+        form.stop->trigger();
+        form.eXIT->trigger();
+        QVERIFY(run.device.commands.filter("save capture").isEmpty());
+        QCOMPARE(run.dialogs.messages.size(), 1);
+    }
+
+    // With "Start recording when Audio Recorder opens" ticked in the settings
+    // file, no message of start-up waits for a click, whatever it says.
+    void anUnattendedStartNeverWaits_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("audioDevices");
+        QTest::addColumn<bool>("recordRefused");
+        QTest::addColumn<QString>("message");
+        const QByteArray convertToMp3 = "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"1\",1,1,0,\"\"";
+        const QByteArray plain = "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"1\",0,1,0,\"\"";
+        QTest::newRow("encoder notice") << convertToMp3 << true << false << "bladeenc";
+        QTest::newRow("no audio devices")
+            << plain << false << false << "No audio devices found on your system.";
+        QTest::newRow("record refused") << plain << false << true << "Recording could not start";
+    }
+
+    void anUnattendedStartNeverWaits() {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, audioDevices);
+        QFETCH(bool, recordRefused);
+        QFETCH(QString, message);
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings(settings);
+        if (!audioDevices)
+            run.waveInput.devices.clear();
+        if (recordRefused)
+            run.device.answers["record capture"] = DeviceError::NoAudioServer;
+        Form1& form = run.Load();
+        QVERIFY(!run.dialogs.messages.isEmpty());
+        bool found = false;
+        for (const FakeDialogs::Message& shown : run.dialogs.messages) {
+            QCOMPARE(shown.wait, Dialogs::Wait::No);
+            found = found || shown.text.contains(message);
+        }
+        QVERIFY2(found, qPrintable(run.dialogs.messages.last().text));
+        QVERIFY(run.device.commands.contains("record capture"));
+        QCOMPARE(form.Command2->isEnabled(), recordRefused);
+    }
+
+    // A termination signal inside a message box of start-up closes the box;
+    // start-up then ends the run instead of showing the window.
+    void endingDuringAStartUpMessageEndsTheRun() {
+        Run run;
+        run.waveInput.devices.clear(); // start-up tells the user and waits
+        bool ended = false;
+        run.dialogs.whileWaiting = [&] {
+            if (!std::exchange(ended, true))
+                run.form->EndRun();
+        };
+        Form1& form = run.Load();
+        QVERIFY(ended);
+        QVERIFY(form.runEnded());
+        QVERIFY(!form.isVisible());
+        QCOMPARE(run.device.commands, kPrepare);
+    }
+
+    // Ended while a scheduled recording runs: saved once, nothing waits.
+    void endingAScheduledRecordingSavesItOnce() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"");
+        Form1& form = run.Load();
+        form.EndRun();
+        form.EndRun();
+        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
+        QVERIFY(!form.isVisible());
     }
 
     void scheduledStartRecordsAtOnceAndEndsAfterStop() {
@@ -287,6 +423,30 @@ class TestForm1 : public QObject {
                               "close capture", "close all"}));
         QCOMPARE(tail.last(), QString("record capture"));
         QVERIFY(!form.Command2->isEnabled());
+    }
+
+    // A save that takes long (a copy to another file system) shows how far
+    // it has come on the saving notice; the plain notice returns after it.
+    void aLongSaveShowsItsProgress() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.Load();
+        Form6* notice = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            notice = notice ? notice : qobject_cast<Form6*>(window);
+        QVERIFY(notice);
+        QVERIFY(notice->progress->isHidden());
+        int shown = -1;
+        run.device.whileSaving = [&] {
+            QVERIFY(run.device.progressObserver);
+            run.device.progressObserver(40);
+            shown = notice->isVisible() && !notice->progress->isHidden() ? notice->progress->value()
+                                                                         : -1;
+        };
+        run.RecordAndStopAt(QTime(21, 47));
+        QCOMPARE(shown, 40);
+        QVERIFY(!notice->isVisible());
+        QVERIFY(notice->progress->isHidden());
     }
 
     void closingDuringStopSavesOnceThenCloses() {

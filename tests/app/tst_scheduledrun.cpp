@@ -1,7 +1,7 @@
 // The real program on the private audio server, started the way a scheduled
-// task starts it: it records at once, and ends by itself after the chosen
-// minutes or the normal way on SIGTERM (logout, shutdown), with the
-// recording saved.
+// task starts it: it records at once, without waiting for anybody, and ends
+// by itself after the chosen minutes or the normal way on SIGTERM (logout,
+// shutdown), with the recording saved.
 #include "app/installation.h"
 #include "platform/testsignal.h"
 
@@ -19,6 +19,8 @@
 namespace {
 
 const double kToneDecibels = 20 * std::log10(0.5 / std::sqrt(2.0));
+// A server nobody listens on: the program finds no audio server.
+const QMap<QString, QString> kNoAudioServer{{"PULSE_SERVER", "unix:/nonexistent/native"}};
 
 } // namespace
 
@@ -26,12 +28,25 @@ class TestScheduledRun : public QObject {
     Q_OBJECT
 
   private slots:
-    void sigtermEndsTheRunWithTheRecordingSaved() {
-        Installation installation("60");
+    // Signals end the run the normal way: the sound recorded up to then is
+    // saved once, and the program exits with status 0 however many come. A
+    // message that start-up shows (here the encoder notice) waits for nobody.
+    void signalsEndTheRunWithTheRecordingSaved_data() {
+        QTest::addColumn<QList<int>>("sent");
+        QTest::addColumn<bool>("encoderNoticeDue");
+        QTest::newRow("TERM") << QList<int>{SIGTERM} << false;
+        QTest::newRow("TERM and HUP back to back") << QList<int>{SIGTERM, SIGHUP} << false;
+        QTest::newRow("INT, encoder notice due") << QList<int>{SIGINT} << true;
+    }
+
+    void signalsEndTheRunWithTheRecordingSaved() {
+        QFETCH(QList<int>, sent);
+        QFETCH(bool, encoderNoticeDue);
+        Installation installation("60", {}, {}, encoderNoticeDue);
         QVERIFY(installation.ok());
         const QString tone = installation.path("tone.wav");
         QVERIFY(WriteSineFile(
-            tone, 5, [](double) { return 1000.0; }, 0.5));
+            tone, 30, [](double) { return 1000.0; }, 0.5));
         QProcess player;
         player.start("paplay", {"--device=rec_sink", tone});
         QVERIFY(player.waitForStarted());
@@ -41,10 +56,14 @@ class TestScheduledRun : public QObject {
         const QDateTime started = QDateTime::currentDateTime();
         installation.Start(recorder);
         QVERIFY(recorder.waitForStarted());
+        const std::optional<QElapsedTimer> capture = installation.WaitForCapture();
+        QVERIFY2(capture, qPrintable("nothing was recorded: " + installation.Errors()));
         QTest::qWait(3000);
         QVERIFY2(recorder.state() == QProcess::Running, "the program ended by itself");
-        kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
-        QVERIFY(recorder.waitForFinished(15000));
+        for (int number : sent)
+            kill(static_cast<pid_t>(recorder.processId()), number);
+        QVERIFY(recorder.waitForFinished(30000));
+        const double secondsUntilEnd = capture->elapsed() / 1000.0;
         QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
         QCOMPARE(recorder.exitCode(), 0);
         player.kill();
@@ -55,28 +74,67 @@ class TestScheduledRun : public QObject {
         QCOMPARE(sound.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
         QCOMPARE(sound.samplesPerSecond, 44100);
         QCOMPARE(sound.channels, 2);
-        QVERIFY2(sound.seconds() >= 2.0 && sound.seconds() <= 3.1,
-                 qPrintable(QString::number(sound.seconds())));
+        // From the first sound seen in the file to the signal, and at most
+        // until the program had ended.
+        QVERIFY2(sound.seconds() >= 2.9 && sound.seconds() <= secondsUntilEnd + 0.2,
+                 qPrintable(QString("%1 s recorded, %2 s until the end")
+                                .arg(sound.seconds())
+                                .arg(secondsUntilEnd)));
         const double level = RmsDecibels(sound, 0.3, sound.seconds() - 0.1);
         QVERIFY2(std::abs(level - kToneDecibels) <= 0.2, qPrintable(QString::number(level)));
         QVERIFY(installation.NothingLeftUnsaved());
+        if (encoderNoticeDue)
+            QVERIFY2(installation.Errors().contains("bladeenc"), qPrintable(installation.Errors()));
     }
 
-    void oneMinuteRunEndsByItself() {
-        Installation installation("1");
-        QVERIFY(installation.ok());
+    // Both runs of one minute side by side: one records a minute and ends;
+    // one finds no audio server, says so on stderr without waiting, and ends
+    // at the chosen minute all the same.
+    void oneMinuteRunsEndByThemselves() {
+        Installation recording("1");
+        Installation withoutServer("1");
+        QVERIFY(recording.ok() && withoutServer.ok());
         QProcess recorder;
+        QProcess failing;
         const QDateTime started = QDateTime::currentDateTime();
-        installation.Start(recorder);
-        QVERIFY(recorder.waitForStarted());
-        QVERIFY2(recorder.waitForFinished(90000), "the run did not end by itself");
+        recording.Start(recorder);
+        withoutServer.Start(failing, kNoAudioServer);
+        QVERIFY(recorder.waitForStarted() && failing.waitForStarted());
+        QElapsedTimer sinceStart;
+        sinceStart.start();
+        QVERIFY2(recorder.waitForFinished(120000), "the run did not end by itself");
         QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
         QCOMPARE(recorder.exitCode(), 0);
+        QVERIFY2(failing.waitForFinished(120000), "the run without a server did not end");
+        QCOMPARE(failing.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(failing.exitCode(), 0);
+        QVERIFY2(sinceStart.elapsed() >= 60000, "the run without a server ended early");
 
-        const SoundFile sound = installation.Recording(started);
+        const SoundFile sound = recording.Recording(started);
         QVERIFY(sound.ok);
         QVERIFY2(std::abs(sound.seconds() - 60) <= 1, qPrintable(QString::number(sound.seconds())));
-        QVERIFY(installation.NothingLeftUnsaved());
+        QVERIFY(recording.NothingLeftUnsaved());
+        QVERIFY2(withoutServer.Errors().contains("Recording could not start"),
+                 qPrintable(withoutServer.Errors()));
+        QVERIFY(QDir(withoutServer.recordings()).isEmpty());
+    }
+
+    // A signal while a message box of an attended start-up waits for a click
+    // (no audio server: "No audio devices found on your system.") closes the
+    // box and ends the program with status 0 instead of showing the window.
+    void aSignalDuringAStartUpMessageEndsTheProgram() {
+        Installation attended("60");
+        QVERIFY(attended.ok());
+        QFile::remove(attended.path("program/tndixrec.tdx"));
+        QProcess program;
+        attended.Start(program, kNoAudioServer);
+        QVERIFY(program.waitForStarted());
+        QTest::qWait(3000); // the box is up by then; earlier must end it all the same
+        QVERIFY2(program.state() == QProcess::Running, "the program ended by itself");
+        kill(static_cast<pid_t>(program.processId()), SIGTERM);
+        QVERIFY2(program.waitForFinished(30000), "the signal was lost");
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
     }
 };
 

@@ -9,11 +9,17 @@
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSemaphore>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThreadPool>
 #include <QTimeEdit>
+#include <QTimer>
+
+#include <atomic>
 
 namespace {
 
@@ -36,6 +42,73 @@ struct FakeSystemd {
 };
 
 const Schedule kDaily{Schedule::Repeat::Daily, {}, QTime(20, 0), {}};
+const QString kAsking = QStringLiteral("Asking systemd…");
+
+// A scheduler as slow as the test wants: each List() waits for a permit of
+// `gate`. It notices when two threads call it at once.
+class GatedScheduler : public TaskScheduler {
+  public:
+    explicit GatedScheduler(QList<Entry> entries) : entries_(std::move(entries)) {}
+    ~GatedScheduler() override;
+
+    bool Available(QString*) override {
+        const Call call(this);
+        return true;
+    }
+    QList<Entry> List() override;
+    QString Add(const Schedule& schedule) override;
+    QString Remove(const QString& name) override;
+
+    QSemaphore gate;
+    std::atomic<int> listing{0}; // List() calls begun
+    std::atomic<int> listed{0};  // and answered
+    std::atomic<bool> overlapped{false};
+
+  private:
+    struct Call {
+        explicit Call(GatedScheduler* scheduler);
+        ~Call();
+        GatedScheduler* scheduler;
+    };
+
+    std::atomic<int> inside_{0};
+    QList<Entry> entries_; // the jobs' alone
+};
+
+GatedScheduler::~GatedScheduler() {
+    // Jobs still waiting (after a failed check) must not outlive the scheduler.
+    gate.release(1000);
+    QThreadPool::globalInstance()->waitForDone();
+}
+
+QList<TaskScheduler::Entry> GatedScheduler::List() {
+    const Call call(this);
+    ++listing;
+    gate.acquire();
+    ++listed;
+    return entries_;
+}
+
+QString GatedScheduler::Add(const Schedule& schedule) {
+    const Call call(this);
+    entries_ << Entry{QStringLiteral("added-%1").arg(entries_.size()), schedule};
+    return {};
+}
+
+QString GatedScheduler::Remove(const QString& name) {
+    const Call call(this);
+    entries_.removeIf([&](const Entry& entry) { return entry.name == name; });
+    return {};
+}
+
+GatedScheduler::Call::Call(GatedScheduler* scheduler) : scheduler(scheduler) {
+    if (++scheduler->inside_ > 1)
+        scheduler->overlapped = true;
+}
+
+GatedScheduler::Call::~Call() {
+    --scheduler->inside_;
+}
 
 } // namespace
 
@@ -113,6 +186,7 @@ class TestScheduledTasks : public QObject {
         ScheduledTasksWindow window(timers, {[&] { return ticked; }, [&] { ticked = true; }});
         window.show();
         QCOMPARE(window.windowTitle(), QString("Scheduled Tasks"));
+        QTRY_VERIFY(window.addButton->isEnabled());
         QCOMPARE(window.schedules->count(), 0);
 
         window.weekdays->setChecked(true);
@@ -122,9 +196,11 @@ class TestScheduledTasks : public QObject {
         window.days[0]->setChecked(true);
         window.days[2]->setChecked(true);
         window.addButton->click();
+        QTRY_COMPARE(window.schedules->count(), 1);
         window.daily->setChecked(true);
         window.time->setTime(QTime(6, 30));
         window.addButton->click();
+        QTRY_COMPARE(window.schedules->count(), 2);
         QStringList shown;
         for (int i = 0; i < window.schedules->count(); ++i)
             shown << window.schedules->item(i)->text();
@@ -138,7 +214,7 @@ class TestScheduledTasks : public QObject {
         QVERIFY(window.deleteButton->isEnabled());
         QCOMPARE(systemd.calls.size(), calls); // choosing asks systemd nothing
         window.deleteButton->click();
-        QCOMPARE(window.schedules->count(), 1);
+        QTRY_COMPARE(window.schedules->count(), 1);
         QCOMPARE(UnitFiles().size(), 2);
 
         // The reminder offers to tick "Start recording when Audio Recorder opens".
@@ -154,7 +230,7 @@ class TestScheduledTasks : public QObject {
         SystemdTimers timers(Units(), "/opt/t/tandix-audio-recorder", {}, systemd.Runner());
         ScheduledTasksWindow window(timers, {[] { return true; }, [] {}});
         window.show();
-        QVERIFY(window.status->text().contains("not running"));
+        QTRY_VERIFY(window.status->text().contains("not running"));
         QVERIFY(!window.addButton->isEnabled());
         QVERIFY(!window.deleteButton->isEnabled());
     }
@@ -164,12 +240,78 @@ class TestScheduledTasks : public QObject {
         SystemdTimers timers(Units(), "/opt/t/tandix-audio-recorder", {}, systemd.Runner());
         ScheduledTasksWindow window(timers, {[] { return true; }, [] {}});
         window.show();
+        QTRY_VERIFY(window.addButton->isEnabled());
         window.once->setChecked(true);
         window.date->setDate(QDate::currentDate());
         window.time->setTime(QTime(0, 0));
         window.addButton->click();
         QCOMPARE(window.status->text(), QString("That time has passed already."));
         QVERIFY(UnitFiles().isEmpty());
+    }
+
+    void theWindowStaysFreeWhileSystemdIsSlow() {
+        GatedScheduler scheduler({{"first", kDaily}});
+        bool ticked = false;
+        ScheduledTasksWindow window(scheduler, {[&] { return ticked; }, [&] { ticked = true; }});
+        window.show();
+        QTRY_COMPARE(scheduler.listing.load(), 1);
+
+        // systemd has not answered, yet the window handles events and clicks.
+        bool eventsRun = false;
+        QTimer::singleShot(0, &window, [&] { eventsRun = true; });
+        QTRY_VERIFY(eventsRun);
+        QCOMPARE(window.status->text(), kAsking);
+        QVERIFY(!window.addButton->isEnabled());
+        QVERIFY(!window.deleteButton->isEnabled());
+        QVERIFY(window.tickButton->isEnabled());
+        QTest::mouseClick(window.tickButton, Qt::LeftButton);
+        QVERIFY(ticked);
+        QVERIFY(!window.tickButton->isEnabled());
+        QVERIFY(window.daily->isEnabled());
+        window.daily->setChecked(true);
+        window.time->setTime(QTime(7, 15));
+
+        scheduler.gate.release();
+        QTRY_COMPARE(window.schedules->count(), 1);
+        QCOMPARE(window.schedules->item(0)->text(), QString("Daily at 20:00"));
+        QCOMPARE(window.status->text(), QString());
+        QVERIFY(window.addButton->isEnabled());
+
+        // While an added schedule is on its way nothing else can be changed;
+        // the chosen one stays chosen.
+        window.schedules->setCurrentRow(0);
+        window.addButton->click();
+        QTRY_COMPARE(scheduler.listing.load(), 2);
+        QCOMPARE(window.status->text(), kAsking);
+        QVERIFY(!window.addButton->isEnabled());
+        QVERIFY(!window.deleteButton->isEnabled());
+        scheduler.gate.release();
+        QTRY_COMPARE(window.schedules->count(), 2);
+        QCOMPARE(window.schedules->currentItem()->text(), QString("Daily at 20:00"));
+        QVERIFY(window.addButton->isEnabled());
+        QVERIFY(window.deleteButton->isEnabled());
+        QVERIFY(!scheduler.overlapped);
+    }
+
+    void aWindowClosedWhileSystemdIsSlowLetsTheJobFinish() {
+        GatedScheduler scheduler({{"first", kDaily}});
+        QPointer<ScheduledTasksWindow> closed =
+            new ScheduledTasksWindow(scheduler, {[] { return true; }, [] {}});
+        closed->setAttribute(Qt::WA_DeleteOnClose);
+        closed->show();
+        QTRY_COMPARE(scheduler.listing.load(), 1);
+        closed->close();
+        QTRY_VERIFY(!closed); // deleted while its job still waits on systemd
+
+        // A new window's job waits for the old one, whose answer goes nowhere.
+        ScheduledTasksWindow reopened(scheduler, {[] { return true; }, [] {}});
+        reopened.show();
+        QCOMPARE(reopened.status->text(), kAsking);
+        scheduler.gate.release(2);
+        QTRY_COMPARE(reopened.schedules->count(), 1);
+        QCOMPARE(scheduler.listed.load(), 2);
+        QCOMPARE(reopened.status->text(), QString());
+        QVERIFY(!scheduler.overlapped);
     }
 };
 

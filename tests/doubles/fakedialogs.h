@@ -4,6 +4,8 @@
 
 #include <QList>
 
+#include <functional>
+
 // Dialogs that record what they were asked to show.
 class FakeDialogs : public Dialogs {
   public:
@@ -17,6 +19,8 @@ class FakeDialogs : public Dialogs {
     void ShowMessage(QWidget*, const QString& text, const QString& title, Icon icon,
                      Wait wait) override {
         messages.append({text, title, icon, wait});
+        if (wait == Wait::UntilClosed && whileWaiting)
+            whileWaiting();
     }
     // Answers from `answers` in turn; No once they run out.
     bool AskYesNo(QWidget*, const QString& text, const QString& title) override {
@@ -31,6 +35,8 @@ class FakeDialogs : public Dialogs {
         return fileName;
     }
 
+    // Runs while a message that waits for a click is shown.
+    std::function<void()> whileWaiting;
     QList<Message> messages;
     QList<Message> questions;
     QList<bool> answers;

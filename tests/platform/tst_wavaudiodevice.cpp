@@ -14,6 +14,8 @@
 #include <sndfile.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -286,21 +288,60 @@ class TestWaveAudioDevice : public QObject {
         QVERIFY(!QFile::exists(file("none.wav")));
     }
 
-    // Unsaved sound kept on another file system is copied, not moved.
+    // Unsaved sound kept on another file system is copied, not moved. The copy
+    // leaves the event loop running and reports how far it has come; commands
+    // that arrive meanwhile are turned away.
     void savesAcrossFileSystems() {
         QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tandix-XXXXXX"));
         struct stat here {
         }, there{};
         if (!elsewhere.isValid() || stat(QFile::encodeName(dir_->path()), &here) != 0 ||
             stat(QFile::encodeName(elsewhere.path()), &there) != 0 || here.st_dev == there.st_dev)
-            QSKIP("needs a second file system at /dev/shm");
+            QSKIP("needs /dev/shm on a file system other than the test folder's");
 
-        Play(1.5, [](double) { return 1000.0; });
+        Play(6, [](double) { return 1000.0; });
         WaveAudioDevice device({elsewhere.filePath("unsaved"), {}});
-        Record(device);
-        QTest::qWait(500);
+        // About 3 MiB in 4 s: several chunks to copy and report.
+        Record(device, {"set capture format tag 1 channels 2 samplespersec 192000 bytespersec "
+                        "768000 alignment 4 bitspersample 16"});
+        QElapsedTimer clock;
+        clock.start();
+        QTest::qWait(4000);
+        QCOMPARE(device.Send("stop capture"), DeviceError::None);
+        const double seconds = clock.elapsed() / 1000.0;
+
+        QList<int> percents;
+        DeviceError nested = DeviceError::None;
+        device.SetProgressObserver([&](int percent) {
+            if (percents.isEmpty())
+                nested = device.Send("close all");
+            percents << percent;
+        });
+        // Posted before the copy starts, so only an event loop running inside
+        // Send() can deliver it before Send() returns.
+        QObject context;
+        bool delivered = false;
+        QMetaObject::invokeMethod(
+            &context, [&] { delivered = true; }, Qt::QueuedConnection);
         QCOMPARE(device.Send(Save(file("copied.wav"))), DeviceError::None);
-        QVERIFY(ReadSoundFile(file("copied.wav")).ok);
+        QVERIFY(delivered);
+        QCOMPARE(nested, DeviceError::NotReady);
+        const QString reports = QDebug::toString(percents);
+        QVERIFY2(percents.size() >= 3 && percents.first() == 0 && percents.last() == 100,
+                 qPrintable(reports));
+        QVERIFY2(std::adjacent_find(percents.begin(), percents.end(), std::greater_equal<int>()) ==
+                     percents.end(),
+                 qPrintable(reports));
+
+        const SoundFile sound = ReadSoundFile(file("copied.wav"));
+        QVERIFY(sound.ok);
+        QCOMPARE(sound.samplesPerSecond, 192000);
+        QCOMPARE(sound.channels, 2);
+        QVERIFY2(std::abs(sound.seconds() - seconds) <= 0.05 * seconds,
+                 qPrintable(QString("%1 s recorded in %2 s").arg(sound.seconds()).arg(seconds)));
+        const double level = RmsDecibels(sound, 0.2, sound.seconds() - 0.1);
+        QVERIFY2(std::abs(level - kToneDecibels) <= 0.2,
+                 qPrintable(QString("level %1 dB, tone %2 dB").arg(level).arg(kToneDecibels)));
         QVERIFY(QDir(elsewhere.filePath("unsaved")).isEmpty());
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"copied.wav", "tone.wav"}));

@@ -135,7 +135,7 @@ class TestStreamAudio : public QObject {
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         GstStreamPlayer player;
         Navigate(player, QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(silent.serverPort()));
-        QVERIFY(silent.waitForNewConnection(3000));
+        QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 8000);
         QTest::qWait(300);
         QSignalSpy playing(&player, &StreamPlayer::playing);
         Navigate(player, Radio("/live.mp3"));

@@ -10,6 +10,8 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 
+#include <utility>
+
 namespace {
 
 // playbin's flag for audio only: no video or subtitle windows.
@@ -53,7 +55,21 @@ QString ErrorText(const GError* error) {
 
 GstStreamPlayer::GstStreamPlayer(QObject* parent)
     : StreamPlayer(parent), network_(new QNetworkAccessManager(this)) {
-    gst_init(nullptr, nullptr);
+}
+
+void GstStreamPlayer::Prepare() {
+    if (std::exchange(preparing_, true))
+        return;
+    teardown_.start([this] {
+        gst_init(nullptr, nullptr);
+        QMetaObject::invokeMethod(this, &GstStreamPlayer::Ready, Qt::QueuedConnection);
+    });
+}
+
+void GstStreamPlayer::Ready() {
+    ready_ = true;
+    if (waiting_)
+        Navigate(*std::exchange(waiting_, std::nullopt));
 }
 
 GstStreamPlayer::~GstStreamPlayer() {
@@ -67,6 +83,13 @@ GstStreamPlayer::~GstStreamPlayer() {
 }
 
 void GstStreamPlayer::Navigate(const QString& address) {
+    if (!ready_) {
+        // Only the last address asked for plays once GStreamer is ready.
+        waiting_ = address;
+        if (!address.isEmpty())
+            Prepare();
+        return;
+    }
     Release();
     address_ = address;
     if (address.isEmpty())

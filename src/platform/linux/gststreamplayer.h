@@ -5,6 +5,8 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <optional>
+
 class QNetworkAccessManager;
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
@@ -22,6 +24,9 @@ class GstStreamPlayer : public StreamPlayer {
     ~GstStreamPlayer() override;
 
     void Navigate(const QString& address) override;
+    // Sets GStreamer up on a thread of its own (with a fresh plugin cache that
+    // takes seconds) so that nothing waits for it; Navigate does it too.
+    void Prepare();
 
   private:
     void Play(const QString& uri);
@@ -32,6 +37,12 @@ class GstStreamPlayer : public StreamPlayer {
     void Diagnose(const QString& uri);
     void Release();
     static int OnBusMessage(GstBus* bus, GstMessage* message, void* self);
+
+    void Ready();
+
+    bool preparing_ = false;
+    bool ready_ = false;
+    std::optional<QString> waiting_; // asked for before GStreamer was ready
 
     QString address_; // what the user asked for
     QString uri_;     // what the pipeline plays

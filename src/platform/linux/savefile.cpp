@@ -1,5 +1,7 @@
 #include "savefile.h"
 
+#include <QAbstractEventDispatcher>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -7,11 +9,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
 constexpr qint64 kCopyChunk = 1 << 20;
+
+using Progress = std::function<void(int percent)>;
 
 DeviceError ErrorFor(int error) {
     switch (error) {
@@ -45,11 +50,31 @@ int RenameNoReplace(const QByteArray& from, const QByteArray& to) {
     return rename(from.constData(), to.constData()) == 0 ? 0 : errno;
 }
 
+// Writes each chunk back to disk while the next one is copied, so that the
+// progress shown is what has reached the disk rather than the page cache, and
+// the final fsync has little left to do. Failures here are left to that fsync.
+void FlushBehind(int fd, qint64 offset, qint64 bytes, qint64 previousOffset) {
+    sync_file_range(fd, offset, bytes, SYNC_FILE_RANGE_WRITE);
+    if (previousOffset >= 0)
+        sync_file_range(fd, previousOffset, offset - previousOffset,
+                        SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                            SYNC_FILE_RANGE_WAIT_AFTER);
+}
+
 // Copies into a new file beside the target, flushes it to disk and renames.
-int CopyThenRename(const QString& from, const QString& to) {
+// `progress` (may be empty) is called on this thread once per whole percent.
+int CopyThenRename(const QString& from, const QString& to, const Progress& progress) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
         return EIO;
+    const qint64 total = source.size();
+    int reported = -1;
+    const auto report = [&](qint64 copied) {
+        const int percent = total > 0 ? int(copied * 100 / total) : 100;
+        if (progress && percent != reported)
+            progress(percent);
+        reported = percent;
+    };
     const QFileInfo target(to);
     QString temporary;
     int fd = -1;
@@ -66,6 +91,9 @@ int CopyThenRename(const QString& from, const QString& to) {
 
     int error = 0;
     QByteArray chunk;
+    qint64 copied = 0;
+    qint64 previousOffset = -1;
+    report(0);
     while (error == 0 && !(chunk = source.read(kCopyChunk)).isEmpty()) {
         for (qsizetype done = 0; done < chunk.size();) {
             const ssize_t n =
@@ -77,6 +105,12 @@ int CopyThenRename(const QString& from, const QString& to) {
                 break;
             }
             done += n;
+        }
+        if (error == 0) {
+            FlushBehind(fd, copied, chunk.size(), previousOffset);
+            previousOffset = copied;
+            copied += chunk.size();
+            report(copied);
         }
     }
     if (error == 0 && source.error() != QFileDevice::NoError)
@@ -96,15 +130,44 @@ int CopyThenRename(const QString& from, const QString& to) {
     return 0;
 }
 
+// CopyThenRename on a worker thread. This thread waits in its own event
+// handling rather than in a QEventLoop, which quit() or exit() would end
+// early; the worker posts each report and its end here. Every post goes to
+// `here`, whose pending posts die with it, and the end is the last one, so
+// nothing can arrive after this returns.
+int CopyWhileHandlingEvents(const QString& from, const QString& to, const Progress& progress) {
+    if (!QAbstractEventDispatcher::instance())
+        return CopyThenRename(from, to, progress); // no events to handle on this thread
+    QObject here;
+    bool done = false;
+    int error = 0;
+    Progress postProgress;
+    if (progress) {
+        postProgress = [&here, &progress](int percent) {
+            QMetaObject::invokeMethod(
+                &here, [&progress, percent] { progress(percent); }, Qt::QueuedConnection);
+        };
+    }
+    std::thread worker([&] {
+        error = CopyThenRename(from, to, postProgress);
+        QMetaObject::invokeMethod(
+            &here, [&done] { done = true; }, Qt::QueuedConnection);
+    });
+    while (!done)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    worker.join();
+    return error;
+}
+
 } // namespace
 
 // The rename itself refuses an existing target (EEXIST) and a missing folder
 // (ENOENT), so nothing is checked beforehand that could change meanwhile.
-DeviceError MoveWithoutOverwrite(const QString& from, const QString& to) {
+DeviceError MoveWithoutOverwrite(const QString& from, const QString& to, const Progress& progress) {
     const QByteArray fromName = QFile::encodeName(from);
     const QByteArray toName = QFile::encodeName(to);
     int error = RenameNoReplace(fromName, toName);
     if (error == EXDEV)
-        error = CopyThenRename(from, to);
+        error = CopyWhileHandlingEvents(from, to, progress);
     return error == 0 ? DeviceError::None : ErrorFor(error);
 }

@@ -2,20 +2,23 @@
 
 #include <QSocketNotifier>
 
+#include <utility>
+
 #include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
 namespace {
+// Written by the handler, read on the window thread. Both stay open and the
+// handlers stay installed until the process ends: a second signal, even one
+// that arrives while the program winds down, never kills it.
 int gPipe[2] = {-1, -1};
 constexpr int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
-    if (pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0)
+void TerminationSignals::Install() {
+    if (gPipe[0] >= 0 || pipe2(gPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         return;
-    notifier_ = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
-    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::Read);
     struct sigaction action {};
     action.sa_handler = &TerminationSignals::Handler;
     sigemptyset(&action.sa_mask);
@@ -24,15 +27,15 @@ TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
         sigaction(number, &action, nullptr);
 }
 
-TerminationSignals::~TerminationSignals() {
-    for (int number : kSignals)
-        signal(number, SIG_DFL);
-    if (gPipe[0] >= 0) {
-        close(gPipe[0]);
-        close(gPipe[1]);
-        gPipe[0] = gPipe[1] = -1;
-    }
+TerminationSignals::TerminationSignals(QObject* parent) : QObject(parent) {
+    Install();
+    if (gPipe[0] < 0)
+        return;
+    notifier_ = new QSocketNotifier(gPipe[0], QSocketNotifier::Read, this);
+    connect(notifier_, &QSocketNotifier::activated, this, &TerminationSignals::DeliverPending);
 }
+
+TerminationSignals::~TerminationSignals() = default;
 
 // Only async-signal-safe work here: one byte into the pipe.
 void TerminationSignals::Handler(int signalNumber) {
@@ -40,8 +43,10 @@ void TerminationSignals::Handler(int signalNumber) {
     [[maybe_unused]] ssize_t ignored = write(gPipe[1], &byte, 1);
 }
 
-void TerminationSignals::Read() {
+void TerminationSignals::DeliverPending() {
     unsigned char byte = 0;
-    while (read(gPipe[0], &byte, 1) == 1)
-        emit received(byte);
+    while (gPipe[0] >= 0 && read(gPipe[0], &byte, 1) == 1) {
+        if (!std::exchange(delivered_, true))
+            emit received(byte);
+    }
 }

@@ -38,7 +38,13 @@ QString WaveAudioDevice::DefaultScratchFolder() {
     return QDir(data).filePath(QStringLiteral("tandix-audio-recorder/unsaved"));
 }
 
+void WaveAudioDevice::SetProgressObserver(std::function<void(int percent)> observer) {
+    progressObserver_ = std::move(observer);
+}
+
 DeviceError WaveAudioDevice::Send(const QString& text) {
+    if (saving_)
+        return DeviceError::NotReady; // the recording is being copied
     const DeviceCommand command = ParseDeviceCommand(text);
     switch (command.verb) {
     case Verb::Invalid:
@@ -179,7 +185,11 @@ DeviceError WaveAudioDevice::Save(const QString& path) {
 
     if (!scratch_->Finish())
         return DeviceError::WriteFailed;
-    const DeviceError error = MoveWithoutOverwrite(scratch_->path(), path);
+    // A copy of the observer: the observer may replace itself while it runs.
+    const std::function<void(int)> observer = progressObserver_;
+    saving_ = true;
+    const DeviceError error = MoveWithoutOverwrite(scratch_->path(), path, observer);
+    saving_ = false;
     if (error == DeviceError::None)
         scratch_.reset();
     return error;

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class PulseCapture;
@@ -15,6 +16,10 @@ class ScratchWavFile;
 // The capture device on Linux: takes the command strings and records from the
 // audio server's default source into a scratch file, which save moves into
 // place. One device is open at a time, under the alias it was opened with.
+//
+// A save across file systems copies the recording while the window's events
+// go on being handled. A command sent meanwhile (from a click, a timer) is
+// answered NotReady and changes nothing; the device must outlive the save.
 class WaveAudioDevice : public CommandDevice {
   public:
     struct Options {
@@ -30,6 +35,7 @@ class WaveAudioDevice : public CommandDevice {
     ~WaveAudioDevice() override;
 
     DeviceError Send(const QString& command) override;
+    void SetProgressObserver(std::function<void(int percent)> observer) override;
 
     // The user's folder for unsaved recordings.
     static QString DefaultScratchFolder();
@@ -52,4 +58,6 @@ class WaveAudioDevice : public CommandDevice {
     State state_ = State::Stopped;
     std::unique_ptr<ScratchWavFile> scratch_;
     std::unique_ptr<PulseCapture> capture_;
+    std::function<void(int percent)> progressObserver_;
+    bool saving_ = false;
 };
