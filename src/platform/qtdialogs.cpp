@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
 
 void QtDialogs::ShowMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
                             Wait wait) {
@@ -19,7 +21,18 @@ void QtDialogs::ShowMessage(QWidget* owner, const QString& text, const QString& 
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->setAttribute(Qt::WA_QuitOnClose, false);
     box->setModal(false);
-    box->show();
+    // Shown once the event loop runs, over the window it concerns: a box of
+    // start-up would otherwise lie hidden under the window that shows after it.
+    const QPointer<QWidget> concerned(owner);
+    QTimer::singleShot(0, box, [box, concerned] {
+        if (concerned && concerned->isVisible()) {
+            box->adjustSize();
+            QRect area = box->frameGeometry();
+            area.moveCenter(concerned->frameGeometry().center());
+            box->move(area.topLeft());
+        }
+        box->show();
+    });
 }
 
 bool QtDialogs::AskYesNo(QWidget* owner, const QString& text, const QString& title) {
