@@ -18,7 +18,6 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -32,6 +31,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <utility>
 
 namespace {
 
@@ -84,10 +85,9 @@ Form1::Form1(Platform platform, QWidget* parent)
     BuildControls();
     BuildMenus();
     ConnectHandlers();
-    // The window has a fixed size: its layout's own.
+    // The window has a fixed size: its layout's own, worked out when start-up
+    // places the window (it needs the fonts, which take a while to load).
     layout()->setSizeConstraint(QLayout::SetFixedSize);
-    adjustSize();
-    background_ = SvgPixmap(QStringLiteral(":/resources/background.svg"), size());
 }
 
 Form1::~Form1() {
@@ -106,7 +106,6 @@ void Form1::BuildControls() {
     setPalette(labels);
 
     Picture1 = Named(new QLabel(this), "Picture1");
-    Picture1->setPixmap(SvgPixmap(QStringLiteral(":/resources/banner.svg"), {1040, 88}));
     Picture1->setScaledContents(true);
     Picture1->setSizePolicy(QSizePolicy::Ignored,
                             QSizePolicy::Fixed); // the window's width, not the picture's
@@ -165,8 +164,10 @@ void Form1::BuildControls() {
     Check1->setSizePolicy(keepPlace);
     Check1->setVisible(false);
 
-    Frame2 = Named(new QGroupBox(QStringLiteral("Mono/Stereo"), this), "Frame2");
-    Frame2->setFlat(true);
+    // A plain panel with its caption: a group box would load the fonts before
+    // a scheduled start has begun recording.
+    Frame2 = Named(new QFrame(this), "Frame2");
+    Frame2Caption = Caption(Frame2, "Frame2Caption", QStringLiteral("Mono/Stereo"));
     Option4 = Named(new QRadioButton(QStringLiteral("Mono"), Frame2), "Option4");
     Option5 = Named(new QRadioButton(QStringLiteral("Stereo"), Frame2), "Option5");
     Option5->setChecked(true);
@@ -255,6 +256,7 @@ void Form1::BuildControls() {
     frame1Layout->addWidget(Option3);
     frame1Layout->addWidget(Check1);
     auto* frame2Layout = new QVBoxLayout(Frame2);
+    frame2Layout->addWidget(Frame2Caption);
     frame2Layout->addWidget(Option4);
     frame2Layout->addWidget(Option5);
     frame2Layout->addStretch();
@@ -463,6 +465,7 @@ void Form1::ConnectHandlers() {
 }
 
 void Form1::CenterOnScreen() {
+    adjustSize();
     if (QScreen* screen = QGuiApplication::primaryScreen()) {
         QRect area = frameGeometry();
         area.moveCenter(screen->availableGeometry().center());
@@ -488,6 +491,8 @@ void Form1::Load() {
         Command2->setEnabled(true);
     }
     startingUp_ = false;
+    if (std::exchange(settingsChangedDuringStartUp_, false))
+        SaveSettings();
     if (endRequested_) {
         EndRun();
         return;
@@ -549,6 +554,16 @@ void Form1::RunCommand(const std::function<void()>& command) {
         heldBack_.append(command);
     else
         command();
+}
+
+// The large pictures are drawn when the window first shows, not when it is
+// built: a scheduled start records before anything waits for them.
+void Form1::showEvent(QShowEvent* event) {
+    if (!Picture1->pixmap().isNull())
+        return QWidget::showEvent(event);
+    Picture1->setPixmap(SvgPixmap(QStringLiteral(":/resources/banner.svg"), {1040, 88}));
+    background_ = SvgPixmap(QStringLiteral(":/resources/background.svg"), size());
+    QWidget::showEvent(event);
 }
 
 void Form1::paintEvent(QPaintEvent*) {

@@ -15,7 +15,6 @@ class QAction;
 class QCheckBox;
 class QComboBox;
 class QFrame;
-class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QMenuBar;
@@ -108,7 +107,8 @@ class Form1 : public QWidget {
     QRadioButton* Option2;
     QRadioButton* Option3;
     QCheckBox* Check1;
-    QGroupBox* Frame2;
+    QFrame* Frame2;
+    QLabel* Frame2Caption;
     QRadioButton* Option4;
     QRadioButton* Option5;
     QLabel* Sa;
@@ -163,6 +163,7 @@ class Form1 : public QWidget {
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -246,6 +247,9 @@ class Form1 : public QWidget {
     QTimer* meterWatchdog_;
 
     bool startingUp_ = false;
+    // Handlers that run during start-up leave one write of the settings file
+    // for its end, instead of one each.
+    bool settingsChangedDuringStartUp_ = false;
     // The settings file, as read, starts a recording at once: an unattended
     // run, where no message may wait for a click.
     bool recordOnOpenInFile_ = false;

@@ -11,6 +11,10 @@
 #include <QRadioButton>
 
 void Form1::SaveSettings() {
+    if (startingUp_) {
+        settingsChangedDuringStartUp_ = true;
+        return;
+    }
     MainSettings settings;
     settings.telephone = Option1->isChecked();
     settings.radio = Option2->isChecked();
