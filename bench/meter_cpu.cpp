@@ -4,6 +4,8 @@
 #include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
 #include "platform/linux/linuxsysteminfo.h"
+#include "platform/linux/logindsleepinhibitor.h"
+#include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/processstarter.h"
 
 #include "platform/linux/pulsewaveinput.h"
@@ -53,8 +55,10 @@ int main(int argc, char* argv[]) {
     GstStreamPlayer player;
     ProcessStarter starter;
     LinuxSystemInfo systemInfo;
-    Form1 form(Platform{device, dialogs, clock, shell, input, player, starter, systemInfo,
-                        program.path(), program.path()});
+    OrphanedRecordings unsaved(program.filePath("unsaved"));
+    LogindSleepInhibitor sleepInhibitor;
+    Form1 form(Platform{device, dialogs, clock, shell, input, player, starter, systemInfo, unsaved,
+                        sleepInhibitor, program.path(), program.path()});
     form.Load();
 
     int buffers = 0;

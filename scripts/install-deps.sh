@@ -12,8 +12,10 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-libav gstreamer1.0-pulseaudio
     # tests: the private audio server and its tools, reading WAV files back,
-    # the private Icecast radio and its source
+    # the private Icecast radio and its source, a private system bus with a
+    # stand-in logind
     pulseaudio pulseaudio-utils libsndfile1-dev icecast2 ffmpeg curl lame
+    dbus-daemon python3-dbusmock
 )
 
 

@@ -4,6 +4,8 @@
 #include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
 #include "platform/linux/linuxsysteminfo.h"
+#include "platform/linux/logindsleepinhibitor.h"
+#include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/processstarter.h"
 #include "platform/linux/pulsewaveinput.h"
 #include "platform/linux/systemdtimers.h"
@@ -36,8 +38,11 @@ int main(int argc, char* argv[]) {
     GstStreamPlayer streamPlayer;
     ProcessStarter programStarter;
     LinuxSystemInfo systemInfo;
+    OrphanedRecordings unsavedRecordings(WaveAudioDevice::DefaultScratchFolder());
+    LogindSleepInhibitor sleepInhibitor;
     Form1 window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer, programStarter,
-                          systemInfo, ProgramFolder(), MusicOrHomeFolder()});
+                          systemInfo, unsavedRecordings, sleepInhibitor, ProgramFolder(),
+                          MusicOrHomeFolder()});
 
     // The desktop has no scheduler window of its own: the program's
     // "Scheduled Tasks" window keeps systemd user timers that start it.

@@ -5,8 +5,10 @@
 #include "form6.h"
 #include "mp3/form3.h"
 #include "pictures.h"
+#include "recoverywindow.h"
 
 #include "platform/commanddevice.h"
+#include "platform/sleepinhibitor.h"
 #include "platform/streamplayer.h"
 #include "platform/waveinput.h"
 
@@ -82,6 +84,7 @@ Form1::Form1(Platform platform, QWidget* parent)
     setWindowTitle(QStringLiteral("Tandix Audio Recorder"));
     form6_ = new Form6();
     platform_.device.SetProgressObserver([this](int percent) { form6_->ShowProgress(percent); });
+    platform_.device.SetEventObserver([this](const DeviceEvent& event) { DeviceReported(event); });
     BuildControls();
     BuildMenus();
     ConnectHandlers();
@@ -92,6 +95,8 @@ Form1::Form1(Platform platform, QWidget* parent)
 
 Form1::~Form1() {
     platform_.device.SetProgressObserver({});
+    platform_.device.SetEventObserver({});
+    delete recoveryWindow_;
     // The help window and the About box outlive the main window's closing,
     // not the program.
     delete frmAbout_;
@@ -490,8 +495,11 @@ void Form1::Load() {
     } else {
         Command2->setEnabled(true);
     }
+    RecoverUnsavedRecordings(); // after a scheduled start has begun to record
     startingUp_ = false;
-    if (std::exchange(settingsChangedDuringStartUp_, false))
+    // A damaged settings file is used as far as it reads, and rewritten only
+    // when the user changes a setting.
+    if (std::exchange(settingsChangedDuringStartUp_, false) && !held_.damaged())
         SaveSettings();
     if (endRequested_) {
         EndRun();
@@ -530,6 +538,7 @@ void Form1::closeEvent(QCloseEvent* event) {
     if (!Command2->isEnabled())
         Stop();
     CloseMeterInput();
+    platform_.sleepInhibitor.Release();
     QCoreApplication::processEvents();
     event->accept();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "common/settingsrecord.h"
+#include "platform/commanddevice.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "recorder/qualitypreset.h"
 
 #include <QPixmap>
 #include <QPoint>
@@ -10,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -27,6 +30,7 @@ class FrmAbout;
 class MDIForm1;
 
 class Form6;
+class RecoveryWindow;
 
 // The main window, the owner of the program's state for the whole run: its
 // controls hold the current settings, and it runs the recording cycle.
@@ -86,6 +90,8 @@ class Form1 : public QWidget {
     void ShowAbout();
     QString GetWinPath();
     MDIForm1* helpWindow() const;
+    // The window of recordings an earlier run left unsaved, while it is open.
+    RecoveryWindow* recoveryWindow() const;
     FrmAbout* aboutBox() const;
 
     // The level meters: on and off by a press on either bar.
@@ -210,7 +216,16 @@ class Form1 : public QWidget {
 
     // The recording cycle.
     void PrepareCaptureDevice();
-    void SendPreset();
+    std::optional<QualityPreset> SendPreset();
+    QString RecordRefusedText(DeviceError answer) const;
+    void WarnOfLittleSpace(const std::optional<QualityPreset>& preset);
+    void StartCounting();
+    void StopCounting();
+    void DeviceReported(const DeviceEvent& event);
+
+    // Recordings that an earlier run left unsaved.
+    void RecoverUnsavedRecordings();
+    QString RecoveryFolder() const;
     QString SaveRecording(const QString& folder, const QString& base);
     void SetPausedLook(bool paused);
     void EndScheduledRunAtChosenMinutes();
@@ -227,6 +242,7 @@ class Form1 : public QWidget {
     QPointer<Form3> form3_;
     QPointer<MDIForm1> mdiForm1_;
     QPointer<FrmAbout> frmAbout_;
+    QPointer<RecoveryWindow> recoveryWindow_;
     QPixmap background_;
 
     SettingsRecord held_; // the main settings file as read at start-up
@@ -239,6 +255,12 @@ class Form1 : public QWidget {
     // window thread that misses ticks does not lose any.
     qint64 recordedBeforePause_ = 0;
     qint64 recordingSince_ = 0;
+    bool counting_ = false;
+    // The audio server is gone and the device tries to reconnect.
+    bool inGap_ = false;
+    // The disk filled up: the device stopped, Stop saves and says so.
+    std::optional<DeviceEvent> diskFull_;
+    QString lastSavedPath_;
 
     bool toldStreamListFailure_ = false;
     bool meterOn_ = false;

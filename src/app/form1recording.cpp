@@ -7,6 +7,7 @@
 #include "form6.h"
 #include "platform/clock.h"
 #include "platform/commanddevice.h"
+#include "platform/sleepinhibitor.h"
 #include "recorder/qualitypreset.h"
 #include "recorder/recordingname.h"
 
@@ -32,16 +33,18 @@ void Form1::PrepareCaptureDevice() {
 
 // The quality comes from the first three options, the channels from "Stereo"
 // alone; without a quality the device keeps the format it opened with.
-void Form1::SendPreset() {
+std::optional<QualityPreset> Form1::SendPreset() {
     const bool stereo = Option5->isChecked();
     const std::pair<QRadioButton*, Quality> qualities[] = {
         {Option3, Quality::CD}, {Option2, Quality::Radio}, {Option1, Quality::Telephone}};
     for (const auto& [option, quality] : qualities) {
         if (option->isChecked()) {
-            platform_.device.Send(PresetCommand(PresetFor(quality, stereo)));
-            return;
+            const QualityPreset preset = PresetFor(quality, stereo);
+            platform_.device.Send(PresetCommand(preset));
+            return preset;
         }
     }
+    return std::nullopt;
 }
 
 void Form1::Record() {
@@ -51,22 +54,69 @@ void Form1::Record() {
     paused_ = false;
     platform_.device.Send(QStringLiteral("close all"));
     platform_.device.Send(kOpenCapture);
-    SendPreset();
+    const std::optional<QualityPreset> preset = SendPreset();
     platform_.device.Send(QStringLiteral("seek capture to start"));
     const DeviceError answer = platform_.device.Send(QStringLiteral("record capture"));
     if (answer != DeviceError::None) {
         // Nothing records, so the window stays idle and the meters as they were.
         Command1->setEnabled(false);
         Command2->setEnabled(true);
-        ShowMessage(
-            QStringLiteral("Recording could not start: %1. Check that the sound system is running.")
-                .arg(DeviceErrorText(answer)));
+        ShowMessage(RecordRefusedText(answer));
         return;
     }
-    recordingSince_ = platform_.clock.MonotonicMs();
+    inGap_ = false;
+    StartCounting();
     Timer2->start();
     Command3->setEnabled(true);
     StopMeter(); // after the device has started recording
+    platform_.sleepInhibitor.Hold(QStringLiteral("Recording audio"));
+    WarnOfLittleSpace(preset);
+}
+
+QString Form1::RecordRefusedText(DeviceError answer) const {
+    const QString detail = platform_.device.ErrorDetail();
+    if (answer == DeviceError::NoAudioServer || detail.isEmpty())
+        return QStringLiteral(
+                   "Recording could not start: %1. Check that the sound system is running.")
+            .arg(DeviceErrorText(answer));
+    // The sound system is not the cause: say what is.
+    return QStringLiteral("Recording could not start: %1 (%2).")
+        .arg(DeviceErrorText(answer), detail);
+}
+
+// Said once per recording, which goes on: the user may free some space.
+void Form1::WarnOfLittleSpace(const std::optional<QualityPreset>& preset) {
+    constexpr int kMinutesWithoutChoice = 10;
+    // The device's own format when no quality is chosen: 11025 Hz mono 8-bit.
+    constexpr qint64 kOpeningBytesPerSecond = 11025;
+    const qint64 free = platform_.device.FreeRecordingSpace();
+    if (free < 0)
+        return;
+    bool isNumber = false;
+    double minutes = cmbMinutes->currentText().toDouble(&isNumber);
+    if (!isNumber)
+        minutes = kMinutesWithoutChoice;
+    const qint64 bytesPerSecond = preset ? preset->bytesPerSecond() : kOpeningBytesPerSecond;
+    if (free >= static_cast<qint64>(minutes * 60 * bytesPerSecond))
+        return;
+    ShowMessage(QStringLiteral("The disk that holds recordings while they are made has room for "
+                               "only about %1 of recording at this quality. The recording stops "
+                               "when the disk is full, and what was recorded is saved.")
+                    .arg(FormatElapsed(static_cast<int>(free / bytesPerSecond))));
+}
+
+void Form1::StartCounting() {
+    if (!counting_) {
+        recordingSince_ = platform_.clock.MonotonicMs();
+        counting_ = true;
+    }
+}
+
+void Form1::StopCounting() {
+    if (counting_) {
+        recordedBeforePause_ += platform_.clock.MonotonicMs() - recordingSince_;
+        counting_ = false;
+    }
 }
 
 // A scheduled start that could not record still ends when its recording
@@ -86,11 +136,14 @@ void Form1::Pause() {
     if (!paused_) {
         platform_.device.Send(QStringLiteral("pause capture"));
         Timer2->stop();
-        recordedBeforePause_ += platform_.clock.MonotonicMs() - recordingSince_;
+        StopCounting();
+        platform_.sleepInhibitor.Release();
         SetPausedLook(true);
         paused_ = true;
     } else {
-        recordingSince_ = platform_.clock.MonotonicMs();
+        if (!inGap_)
+            StartCounting();
+        platform_.sleepInhibitor.Hold(QStringLiteral("Recording audio"));
         Timer2->start();
         platform_.device.Send(QStringLiteral("record capture"));
         SetPausedLook(false);
@@ -115,6 +168,8 @@ void Form1::Stop() {
     Command3->setEnabled(false);
     const DeviceError stopAnswer = platform_.device.Send(QStringLiteral("stop capture"));
     Timer2->stop();
+    StopCounting();
+    platform_.sleepInhibitor.Release();
     Command2->setEnabled(true);
     paused_ = false;
     SetPausedLook(false);
@@ -128,10 +183,17 @@ void Form1::Stop() {
     const QString name = SaveRecording(folder, base);
     ConvertAfterRecording();
 
-    if (stopAnswer == DeviceError::NoAudioServer)
+    if (std::exchange(inGap_, false) || stopAnswer == DeviceError::NoAudioServer)
         ShowMessage(QStringLiteral(
-            "The sound system was lost during the recording. The saved file holds the sound "
-            "up to that moment."));
+            "The sound system was lost during the recording and did not come back. The saved "
+            "file holds the sound up to that moment."));
+    if (const std::optional<DeviceEvent> full = std::exchange(diskFull_, std::nullopt))
+        ShowMessage(QStringLiteral("The disk that holds recordings while they are made is full "
+                                   "(%1). The recording stopped after %2; that much was kept "
+                                   "and saved as \"%3\".")
+                        .arg(full->reason,
+                             FormatElapsed(static_cast<int>((full->recordedMs + 500) / 1000)),
+                             QDir::toNativeSeparators(lastSavedPath_)));
 
     lastRecordingName_ = name + QStringLiteral(".wav");
     elapsedSeconds_ = 0;
@@ -163,6 +225,7 @@ QString Form1::SaveRecording(const QString& folder, const QString& base) {
     const DeviceError answer = folder.isEmpty() ? DeviceError::CannotSave : save(folder, &name);
     if (answer == DeviceError::None || answer == DeviceError::NothingRecorded) {
         platform_.device.Send(QStringLiteral("close capture"));
+        lastSavedPath_ = JoinPath(folder, name + QStringLiteral(".wav"));
         return name;
     }
 
@@ -176,6 +239,7 @@ QString Form1::SaveRecording(const QString& folder, const QString& base) {
                   .arg(QDir::toNativeSeparators(recordingFolder_), DeviceErrorText(answer));
     if (rescueAnswer == DeviceError::None) {
         platform_.device.Send(QStringLiteral("close capture"));
+        lastSavedPath_ = JoinPath(rescue, rescueName + QStringLiteral(".wav"));
         ShowMessage(QStringLiteral("%1 The recording was saved as \"%2\".")
                         .arg(why, QDir::toNativeSeparators(
                                       JoinPath(rescue, rescueName + QStringLiteral(".wav")))));
@@ -191,7 +255,35 @@ QString Form1::SaveRecording(const QString& folder, const QString& base) {
 }
 
 qint64 Form1::RecordedMilliseconds() const {
-    return recordedBeforePause_ + (platform_.clock.MonotonicMs() - recordingSince_);
+    return recordedBeforePause_ + (counting_ ? platform_.clock.MonotonicMs() - recordingSince_ : 0);
+}
+
+// What the device says by itself while it records.
+void Form1::DeviceReported(const DeviceEvent& event) {
+    switch (event.kind) {
+    case DeviceEvent::Kind::DiskFull:
+        // The device has stopped; the recording is saved as after Stop.
+        diskFull_ = event;
+        RunCommand([this] {
+            if (!Command2->isEnabled())
+                Stop();
+        });
+        break;
+    case DeviceEvent::Kind::ServerLost:
+        // Only sound recorded counts; the device tries to reconnect.
+        inGap_ = true;
+        StopCounting();
+        break;
+    case DeviceEvent::Kind::ServerBack:
+        inGap_ = false;
+        if (!paused_ && !Command2->isEnabled())
+            StartCounting();
+        ShowMessage(QStringLiteral("The sound system was lost for %1 during the recording. The "
+                                   "recording went on when it came back; that gap is missing "
+                                   "from it.")
+                        .arg(FormatElapsed(static_cast<int>((event.gapMs + 500) / 1000))));
+        break;
+    }
 }
 
 // The count follows the time recorded, not the ticks that arrived: a tick

@@ -12,7 +12,8 @@ bool FileExists(const QString& path) {
     QString name = path;
     if (name.endsWith(kSeparator))
         name.chop(1);
-    if (name.isEmpty() || QFileInfo(name).isDir())
+    // Only a regular file: opening a FIFO for reading would wait for a writer.
+    if (name.isEmpty() || !QFileInfo(name).isFile())
         return false;
     QFile file(name);
     return file.open(QIODevice::ReadOnly);

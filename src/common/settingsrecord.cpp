@@ -3,6 +3,13 @@
 #include <QFile>
 #include <QSaveFile>
 
+#include <algorithm>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QByteArray kTrueWord = "#TRUE#";
@@ -12,8 +19,8 @@ bool IsBlank(char c) {
     return c == ' ' || c == '\t';
 }
 
-bool IsSignedDigits(const QByteArray& text) {
-    qsizetype start = (text.startsWith('+') || text.startsWith('-')) ? 1 : 0;
+bool IsSignedDigits(QByteArrayView text) {
+    const qsizetype start = (text.startsWith('+') || text.startsWith('-')) ? 1 : 0;
     if (start == text.size())
         return false;
     for (qsizetype i = start; i < text.size(); ++i) {
@@ -24,7 +31,7 @@ bool IsSignedDigits(const QByteArray& text) {
 }
 
 // An unquoted field: a Boolean word, a signed number, or a string.
-SettingsField ClassifyBare(const QByteArray& text) {
+SettingsField ClassifyBare(QByteArrayView text) {
     if (text.isEmpty())
         return {};
     if (text == kTrueWord)
@@ -40,12 +47,48 @@ SettingsField ClassifyBare(const QByteArray& text) {
     return SettingsField::string(QString::fromLocal8Bit(text));
 }
 
-QByteArray FirstLine(const QByteArray& text) {
+QByteArrayView FirstLine(QByteArrayView text) {
     const qsizetype end = text.indexOf('\n');
-    QByteArray line = end < 0 ? text : text.left(end);
+    QByteArrayView line = end < 0 ? text : text.first(end);
     if (line.endsWith('\r'))
         line.chop(1);
     return line;
+}
+
+// One pass over the first line, looking at views of it: a file of nothing but
+// commas costs one small step per field.
+QList<SettingsField> ReadFields(QByteArrayView text) {
+    const QByteArrayView line = FirstLine(text);
+    QList<SettingsField> fields;
+    if (line.isEmpty())
+        return fields;
+    fields.reserve(line.count(',') + 1);
+
+    qsizetype pos = 0;
+    while (true) {
+        while (pos < line.size() && IsBlank(line[pos]))
+            ++pos;
+        qsizetype comma;
+        if (pos < line.size() && line[pos] == '"') {
+            // A quoted field runs to the next quote; anything after it up to
+            // the comma is dropped.
+            const qsizetype close = line.indexOf('"', pos + 1);
+            const qsizetype end = close < 0 ? line.size() : close;
+            fields.append(
+                SettingsField::string(QString::fromLocal8Bit(line.sliced(pos + 1, end - pos - 1))));
+            comma = close < 0 ? -1 : line.indexOf(',', close + 1);
+        } else {
+            comma = line.indexOf(',', pos);
+            QByteArrayView bare = line.sliced(pos, (comma < 0 ? line.size() : comma) - pos);
+            while (!bare.isEmpty() && IsBlank(bare.back()))
+                bare.chop(1);
+            fields.append(ClassifyBare(bare));
+        }
+        if (comma < 0)
+            break;
+        pos = comma + 1;
+    }
+    return fields;
 }
 
 } // namespace
@@ -151,43 +194,56 @@ QByteArray WriteSettingsRecord(const QList<SettingsField>& fields) {
 }
 
 SettingsRecord ReadSettingsRecord(const QByteArray& text) {
-    const QByteArray line = FirstLine(text);
-    QList<SettingsField> fields;
-    if (line.isEmpty())
-        return SettingsRecord();
+    return SettingsRecord(ReadFields(text));
+}
 
-    qsizetype pos = 0;
-    while (true) {
-        while (pos < line.size() && IsBlank(line[pos]))
-            ++pos;
-        qsizetype comma;
-        if (pos < line.size() && line[pos] == '"') {
-            // A quoted field runs to the next quote; anything after it up to
-            // the comma is dropped.
-            const qsizetype close = line.indexOf('"', pos + 1);
-            const qsizetype end = close < 0 ? line.size() : close;
-            fields.append(
-                SettingsField::string(QString::fromLocal8Bit(line.mid(pos + 1, end - pos - 1))));
-            comma = close < 0 ? -1 : line.indexOf(',', close + 1);
-        } else {
-            comma = line.indexOf(',', pos);
-            QByteArray bare = line.mid(pos, comma < 0 ? -1 : comma - pos);
-            while (!bare.isEmpty() && IsBlank(bare.back()))
-                bare.chop(1);
-            fields.append(ClassifyBare(bare));
-        }
-        if (comma < 0)
-            break;
-        pos = comma + 1;
+SettingsFileBytes ReadSettingsFileBytes(const QString& path) {
+    SettingsFileBytes result;
+    // O_NONBLOCK so that opening a FIFO returns at once instead of waiting
+    // for a writer; the type check below then refuses it.
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        result.damaged = errno != ENOENT && errno != ENOTDIR;
+        return result;
     }
-    return SettingsRecord(fields);
+    struct stat info {};
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        result.damaged = true;
+        return result;
+    }
+
+    // One byte past the limit tells an oversized file from one that fits.
+    // The size from fstat is only a first guess: some files report none, and
+    // a file may grow while it is read.
+    constexpr qsizetype kWanted = kSettingsFileSizeLimit + 1;
+    QByteArray& bytes = result.bytes;
+    bytes.resize(std::clamp<qsizetype>(info.st_size + 1, 4096, kWanted));
+    qsizetype filled = 0;
+    while (filled < kWanted) {
+        if (filled == bytes.size())
+            bytes.resize(std::min(bytes.size() * 2, kWanted));
+        const ssize_t got = read(fd, bytes.data() + filled, size_t(bytes.size() - filled));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            result.damaged = true;
+        if (got <= 0)
+            break;
+        filled += got;
+    }
+    close(fd);
+    if (filled > kSettingsFileSizeLimit) {
+        filled = kSettingsFileSizeLimit;
+        result.damaged = true;
+    }
+    bytes.truncate(filled);
+    return result;
 }
 
 SettingsRecord ReadSettingsFile(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return SettingsRecord();
-    return ReadSettingsRecord(file.readLine());
+    const SettingsFileBytes file = ReadSettingsFileBytes(path);
+    return SettingsRecord(ReadFields(file.bytes), file.damaged);
 }
 
 bool WriteSettingsFile(const QString& path, const QList<SettingsField>& fields) {

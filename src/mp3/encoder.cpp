@@ -1,6 +1,7 @@
 #include "encoder.h"
 
-#include <QFile>
+#include "common/settingsrecord.h"
+
 #include <QSaveFile>
 
 QStringList EncoderBitrates() {
@@ -33,10 +34,10 @@ QString EncoderNotice() {
 }
 
 std::optional<QString> ReadEncoderCommand(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QByteArray line = file.readLine();
+    const QByteArray bytes = ReadSettingsFileBytes(path).bytes;
+    const qsizetype lineEnd = bytes.indexOf('\n');
+    QByteArrayView line =
+        lineEnd < 0 ? QByteArrayView(bytes) : QByteArrayView(bytes).first(lineEnd);
     while (line.endsWith('\n') || line.endsWith('\r'))
         line.chop(1);
     qsizetype pos = 0;
@@ -44,10 +45,12 @@ std::optional<QString> ReadEncoderCommand(const QString& path) {
         ++pos;
     if (pos == line.size())
         return std::nullopt;
-    if (line[pos] != '"') // not quoted: up to the first comma
-        return QString::fromLocal8Bit(
-            line.mid(pos, line.indexOf(',', pos) < 0 ? -1 : line.indexOf(',', pos) - pos));
+    if (line[pos] != '"') { // not quoted: up to the first comma
+        const qsizetype comma = line.indexOf(',', pos);
+        return QString::fromLocal8Bit(line.sliced(pos, (comma < 0 ? line.size() : comma) - pos));
+    }
     QByteArray text;
+    text.reserve(line.size() - pos);
     for (++pos; pos < line.size(); ++pos) {
         if (line[pos] == '"') {
             if (pos + 1 < line.size() && line[pos + 1] == '"') {

@@ -20,6 +20,7 @@ QString EncoderNotice();
 
 // The command line stored in the encoder settings file: one quoted field,
 // blanks kept. A double quote inside is written twice, so that it reads back
-// unchanged. Nothing when the file is missing, unreadable or empty.
+// unchanged. Nothing when the file is missing, unreadable, not a regular file
+// or empty (it is read by ReadSettingsFileBytes).
 std::optional<QString> ReadEncoderCommand(const QString& path);
 bool WriteEncoderCommand(const QString& path, const QString& command);

@@ -3,6 +3,17 @@
 void CommandDevice::SetProgressObserver(std::function<void(int percent)>) {
 }
 
+void CommandDevice::SetEventObserver(std::function<void(const DeviceEvent&)>) {
+}
+
+qint64 CommandDevice::FreeRecordingSpace() const {
+    return -1;
+}
+
+QString CommandDevice::ErrorDetail() const {
+    return {};
+}
+
 QString DeviceErrorText(DeviceError error) {
     switch (error) {
     case DeviceError::None:

@@ -22,6 +22,16 @@ enum class DeviceError : int {
     NothingRecorded,     // save without a recording
 };
 
+// What the device reports by itself while it records.
+struct DeviceEvent {
+    enum class Kind { DiskFull, ServerLost, ServerBack };
+    Kind kind;
+    qint64 recordedMs = 0; // sound in the recording when it happened
+    qint64 gapMs = 0;      // ServerBack: how long nothing could be recorded
+    QString path;          // DiskFull: the unsaved recording
+    QString reason;        // DiskFull, ServerLost: in the system's words
+};
+
 // The audio capture device, driven by text commands:
 //   open new type waveaudio alias capture
 //   set capture time format ms
@@ -37,6 +47,17 @@ class CommandDevice {
     // reports how far it has come, 0..100, on the window thread while it runs.
     // Devices whose work is always quick ignore the observer.
     virtual void SetProgressObserver(std::function<void(int percent)> observer);
+    // Events arrive on the thread that owns the application object (the
+    // window thread), never inside Send(). Devices that report nothing by
+    // themselves ignore the observer.
+    virtual void SetEventObserver(std::function<void(const DeviceEvent&)> observer);
+    // Bytes free where recordings are kept while they are made; -1 when unknown.
+    virtual qint64 FreeRecordingSpace() const;
+    // Why the last refused command was refused, in the system's words and
+    // naming the folder or file concerned ("/home/u/.local/share/
+    // tandix-audio-recorder/unsaved: Not a directory"); empty when there is
+    // nothing to add.
+    virtual QString ErrorDetail() const;
 };
 
 // A short English description of an answer, for messages and test output.

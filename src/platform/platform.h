@@ -6,9 +6,11 @@ class Clock;
 class CommandDevice;
 class Dialogs;
 class ProgramStarter;
+class SleepInhibitor;
 class Shell;
 class StreamPlayer;
 class SystemInfo;
+class UnsavedRecordings;
 class WaveInput;
 
 // The operating-system services the windows use, handed to them in their
@@ -22,6 +24,8 @@ struct Platform {
     StreamPlayer& streamPlayer;
     ProgramStarter& programStarter;
     SystemInfo& systemInfo;
+    UnsavedRecordings& unsavedRecordings;
+    SleepInhibitor& sleepInhibitor;
 
     // The folder of the settings files, the encoder and the help pages.
     QString programFolder;

@@ -17,6 +17,11 @@ QString BaseName(const QString& startStamp, const QString& stopTime) {
     return QStringLiteral("TandixRecording_") + stamp + QStringLiteral("to") + stopTime;
 }
 
+QString RecoveredBaseName(const QDateTime& started, const QDateTime& lastSound, bool marked) {
+    const QString base = BaseName(StartStamp(started), StopTime(lastSound));
+    return marked ? base + QStringLiteral("_recovered") : base;
+}
+
 QString NameSuffix(int index) {
     if (index <= 0)
         return QString();

@@ -9,6 +9,10 @@ QString StartStamp(const QDateTime& start);
 QString StopTime(const QDateTime& stop);
 // "TandixRecording_" + the start stamp with "-" for ":" + "to" + the stop time.
 QString BaseName(const QString& startStamp, const QString& stopTime);
+// The base name of a recording that an earlier run left unsaved: from when it
+// began and its last sound; `marked` adds "_recovered", for one saved without
+// anybody there to see it.
+QString RecoveredBaseName(const QDateTime& started, const QDateTime& lastSound, bool marked);
 // The letters added to a base name that is taken: "" first, then "B", "C",
 // "D", on to "Z", then "AA", "AB" ... so that a free name always exists.
 QString NameSuffix(int index);

@@ -1,7 +1,13 @@
 #include "streamlist.h"
 
+#include "common/settingsrecord.h"
+
 #include <QFile>
 #include <QSaveFile>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,35 +18,38 @@ QByteArray Line(const QString& entry) {
 } // namespace
 
 QStringList ReadStreamList(const QString& path) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    const QByteArray text = file.readAll();
+    const QByteArray text = ReadSettingsFileBytes(path).bytes;
     QStringList entries;
-    QByteArray line;
-    auto finish = [&] {
-        line.replace("\"", "");
+    qsizetype start = 0;
+    while (start < text.size()) {
+        const qsizetype cr = text.indexOf('\r', start);
+        const qsizetype end = cr < 0 ? text.size() : cr;
+        QByteArray line = text.sliced(start, end - start);
+        line.removeIf([](char c) { return c == '"'; });
         entries.append(QString::fromLocal8Bit(line));
-        line.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '\r') {
-            if (i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            finish();
-        } else {
-            line += text[i];
-        }
+        if (cr < 0)
+            break;
+        start = cr + 1;
+        if (start < text.size() && text[start] == '\n')
+            ++start;
     }
-    if (!line.isEmpty())
-        finish();
     return entries;
 }
 
 bool AppendStreamEntry(const QString& path, const QString& entry) {
-    QFile file(path);
-    if (!file.open(QIODevice::Append))
+    // Opened by hand so that a FIFO in the file's place can neither block the
+    // open nor take the line; only a regular file is appended to.
+    const int fd = open(QFile::encodeName(path).constData(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd < 0)
         return false;
+    struct stat info {};
+    QFile file;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) ||
+        !file.open(fd, QIODevice::Append, QFileDevice::AutoCloseHandle)) {
+        close(fd);
+        return false;
+    }
     const QByteArray line = Line(entry);
     return file.write(line) == line.size() && file.flush();
 }

@@ -7,8 +7,10 @@
 #include "doubles/fakedialogs.h"
 #include "doubles/fakeprogramstarter.h"
 #include "doubles/fakeshell.h"
+#include "doubles/fakesleepinhibitor.h"
 #include "doubles/fakestreamplayer.h"
 #include "doubles/fakesysteminfo.h"
+#include "doubles/fakeunsavedrecordings.h"
 #include "doubles/fakewaveinput.h"
 
 #include <QDir>
@@ -37,6 +39,8 @@ struct Run {
     FakeStreamPlayer streamPlayer;
     FakeProgramStarter programStarter;
     FakeSystemInfo systemInfo;
+    FakeUnsavedRecordings unsavedRecordings;
+    FakeSleepInhibitor sleepInhibitor;
     std::unique_ptr<Form1> form;
 
     Run() {
@@ -67,9 +71,9 @@ struct Run {
     }
 
     Form1& Load() {
-        form =
-            std::make_unique<Form1>(Platform{device, dialogs, clock, shell, waveInput, streamPlayer,
-                                             programStarter, systemInfo, program(), rescue()});
+        form = std::make_unique<Form1>(
+            Platform{device, dialogs, clock, shell, waveInput, streamPlayer, programStarter,
+                     systemInfo, unsavedRecordings, sleepInhibitor, program(), rescue()});
         form->Load();
         return *form;
     }

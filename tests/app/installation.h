@@ -116,12 +116,13 @@ class Installation {
         return QDir(path("home/data/tandix-audio-recorder/unsaved")).isEmpty();
     }
 
-  private:
+    // Writes a file of the installation, `name` relative to its folder.
     bool Write(const QString& name, const QByteArray& bytes) const {
         QFile file(dir_.filePath(name));
         return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
     }
 
+  private:
     QTemporaryDir dir_;
     bool ok_ = false;
 };

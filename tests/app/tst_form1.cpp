@@ -1,6 +1,7 @@
 // The main window on test doubles, driven the way a user drives it.
 #include "app/form1run.h"
 #include "app/form6.h"
+#include "app/recoverywindow.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -9,15 +10,26 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <memory>
 #include <utility>
+
+namespace {
+
+UnsavedRecordings::Recording Orphan(const QString& path) {
+    const QDate day(2006, 3, 14);
+    return {path, QDateTime(day, QTime(21, 5)), QDateTime(day, QTime(21, 47)), 5200};
+}
+
+} // namespace
 
 class TestForm1 : public QObject {
     Q_OBJECT
@@ -341,6 +353,166 @@ class TestForm1 : public QObject {
         form.EndRun();
         QCOMPARE(run.device.commands.filter("save capture").size(), 1);
         QVERIFY(!form.isVisible());
+    }
+
+    // Sleep is held off while a recording runs, not while it is paused.
+    void sleepIsHeldOffWhileRecording() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        Form1& form = run.Load();
+        QVERIFY(!run.sleepInhibitor.held);
+        form.Command2->click();
+        QVERIFY(run.sleepInhibitor.held);
+        QVERIFY(run.sleepInhibitor.log.contains("hold Recording audio"));
+        form.Command1->click();
+        QVERIFY(!run.sleepInhibitor.held);
+        form.Command1->click();
+        QVERIFY(run.sleepInhibitor.held);
+        form.Command3->click();
+        QVERIFY(!run.sleepInhibitor.held);
+        run.device.answers["record capture"] = DeviceError::NoAudioServer;
+        form.Command2->click();
+        QVERIFY(!run.sleepInhibitor.held);
+    }
+
+    // Recordings an earlier run left unsaved are offered in a window of their
+    // own: each saved under the usual name, or deleted on the user's word.
+    void anAttendedStartOffersUnsavedRecordings() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.unsavedRecordings.recordings = {Orphan("/u/a.wav"), Orphan("/u/b.wav"),
+                                            Orphan("/u/c.wav")};
+        Form1& form = run.Load();
+        QPointer<RecoveryWindow> window = form.recoveryWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->table->rowCount(), 3);
+        QCOMPARE(window->table->item(0, 0)->text(), kBase + ".wav");
+        QCOMPARE(window->table->item(0, 1)->text(), QString("2006-03-14 21:05"));
+        QCOMPARE(window->table->item(0, 2)->text(), QString(":05"));
+
+        window->table->selectRow(0);
+        window->saveButton->click();
+        QCOMPARE(run.unsavedRecordings.log,
+                 QStringList{"save /u/a.wav to " + run.recordings() + "/" + kBase + ".wav"});
+        window->table->selectRow(0);
+        run.dialogs.answers = {false};
+        window->deleteButton->click();
+        QCOMPARE(run.unsavedRecordings.log.size(), 1); // not without the user's word
+        run.dialogs.answers = {true};
+        window->deleteButton->click();
+        QCOMPARE(run.unsavedRecordings.log.last(), QString("delete /u/b.wav"));
+        window->close();
+        QCOMPARE(run.unsavedRecordings.log.size(), 2);
+        QCOMPARE(run.unsavedRecordings.recordings.size(), 1); // kept for the next start
+        QTRY_VERIFY(!window);
+    }
+
+    // Nobody is there to ask: they are saved at once, marked as recovered,
+    // after the scheduled recording has started; nothing is deleted.
+    void anUnattendedStartSavesUnsavedRecordings() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"");
+        run.unsavedRecordings.recordings = {Orphan("/u/a.wav")};
+        Form1& form = run.Load();
+        QVERIFY(!form.recoveryWindow());
+        QCOMPARE(run.unsavedRecordings.log, QStringList{"save /u/a.wav to " + run.recordings() +
+                                                        "/" + kBase + "_recovered.wav"});
+        QVERIFY(!form.Command2->isEnabled());
+        QVERIFY(run.dialogs.messages.isEmpty());
+    }
+
+    // The disk filled up: the device has stopped; the window saves what was
+    // kept, as after Stop, and says so once.
+    void aFullDiskStopsAndSavesTheRecording() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        Form1& form = run.Load();
+        form.Command2->click();
+        run.clock.now.setTime(QTime(21, 47));
+        DeviceEvent full{};
+        full.kind = DeviceEvent::Kind::DiskFull;
+        full.recordedMs = 61400;
+        full.path = "/u/unsaved.wav";
+        full.reason = "No space left on device";
+        QVERIFY(run.device.eventObserver);
+        run.device.eventObserver(full);
+        QVERIFY(form.Command2->isEnabled() && !form.Command3->isEnabled());
+        QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + ".wav")));
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        const QString text = run.dialogs.messages[0].text;
+        QVERIFY2(text.contains("No space left on device") && text.contains("1:01") &&
+                     text.contains(run.recordings() + "/" + kBase + ".wav"),
+                 qPrintable(text));
+    }
+
+    // The audio server went away and came back: the gap is not counted, and
+    // one message says how long it was.
+    void aGapInTheSoundIsNotCounted() {
+        Run run;
+        Form1& form = run.Load();
+        form.cmbMinutes->setCurrentText("5");
+        form.Command2->click();
+        for (int i = 0; i < 10; ++i)
+            run.Tick();
+        DeviceEvent lost{};
+        lost.kind = DeviceEvent::Kind::ServerLost;
+        run.device.eventObserver(lost);
+        run.Tick();
+        run.clock.monotonicMs += 6000;
+        run.Tick();
+        QCOMPARE(form.lblTimer->text(), QString(":10"));
+        DeviceEvent back{};
+        back.kind = DeviceEvent::Kind::ServerBack;
+        back.gapMs = 7000;
+        run.device.eventObserver(back);
+        run.Tick();
+        QCOMPARE(form.lblTimer->text(), QString(":11"));
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY2(run.dialogs.messages[0].text.contains(":07"),
+                 qPrintable(run.dialogs.messages[0].text));
+    }
+
+    // Too little room for the minutes chosen is said once; the recording goes on.
+    void littleRoomIsToldOnce_data() {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("5 minutes in room for 2") << "5" << true;
+        QTest::newRow("1 minute in room for 2") << "1" << false;
+        QTest::newRow("no minutes: 10 in room for 2") << "" << true;
+    }
+
+    void littleRoomIsToldOnce() {
+        QFETCH(QString, minutes);
+        QFETCH(bool, told);
+        Run run;
+        run.device.freeSpace = 2 * 60 * 176400; // two minutes of CD stereo
+        Form1& form = run.Load();
+        form.Option3->click();
+        form.Option5->click();
+        form.cmbMinutes->setCurrentIndex(form.cmbMinutes->findText(minutes));
+        form.Command2->click();
+        QVERIFY(!form.Command2->isEnabled());
+        QCOMPARE(run.dialogs.messages.size(), told ? 1 : 0);
+        if (told)
+            QVERIFY2(run.dialogs.messages[0].text.contains("2:00"),
+                     qPrintable(run.dialogs.messages[0].text));
+    }
+
+    // A folder for unsaved sound that cannot be used is named with the
+    // system's reason; the sound system is not blamed.
+    void aRefusalNamesItsCause() {
+        Run run;
+        run.device.answers["record capture"] = DeviceError::WriteFailed;
+        run.device.errorDetail =
+            "/home/u/.local/share/tandix-audio-recorder/unsaved: Not a directory";
+        Form1& form = run.Load();
+        form.Command2->click();
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        const QString text = run.dialogs.messages[0].text;
+        QVERIFY2(text.contains(run.device.errorDetail) && !text.contains("sound system"),
+                 qPrintable(text));
     }
 
     void scheduledStartRecordsAtOnceAndEndsAfterStop() {

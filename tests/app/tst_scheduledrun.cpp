@@ -14,7 +14,10 @@
 
 #include <sndfile.h>
 
+#include <QScopeGuard>
+
 #include <csignal>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +88,110 @@ class TestScheduledRun : public QObject {
         QVERIFY(installation.NothingLeftUnsaved());
         if (encoderNoticeDue)
             QVERIFY2(installation.Errors().contains("bladeenc"), qPrintable(installation.Errors()));
+    }
+
+    // A recording cut short by kill -9 (a crash, a power cut) is found at the
+    // next start: saved at once, marked as recovered, when nobody is there;
+    // kept, its header made true, for the user to choose when somebody is.
+    void aRecordingCutShortIsRecovered_data() {
+        QTest::addColumn<bool>("unattended");
+        QTest::newRow("unattended") << true;
+        QTest::newRow("attended") << false;
+    }
+
+    void aRecordingCutShortIsRecovered() {
+        QFETCH(bool, unattended);
+        Installation installation("60");
+        QVERIFY(installation.ok());
+        const QString tone = installation.path("tone.wav");
+        QVERIFY(WriteSineFile(
+            tone, 30, [](double) { return 1000.0; }, 0.5));
+        QProcess player;
+        player.start("paplay", {"--device=rec_sink", tone});
+        QVERIFY(player.waitForStarted());
+
+        QProcess first;
+        installation.Start(first);
+        QVERIFY(first.waitForStarted());
+        QVERIFY2(installation.WaitForCapture(), qPrintable(installation.Errors()));
+        QTest::qWait(1500);
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        const QString unsaved = installation.path("home/data/tandix-audio-recorder/unsaved");
+        const QStringList orphans = QDir(unsaved).entryList({"*.wav"}, QDir::Files);
+        QCOMPARE(orphans.size(), 1);
+        const QString orphan = QDir(unsaved).filePath(orphans.first());
+        {
+            // As a kill before the first header update leaves it: 0 frames declared.
+            constexpr qint64 kDataSizeOffset = 76;
+            QFile file(orphan);
+            QVERIFY(file.open(QIODevice::ReadWrite) && file.seek(kDataSizeOffset));
+            QCOMPARE(file.write(QByteArray(4, '\0')), qint64(4));
+        }
+        QCOMPARE(ReadSoundFile(orphan).frames, qint64(0));
+
+        if (!unattended)
+            QVERIFY(
+                installation.Write("program/tndixrec.tdx",
+                                   "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,0,0,\"\"\r\n"));
+        QProcess second;
+        installation.Start(second);
+        QVERIFY(second.waitForStarted());
+        const QDir recordings(installation.recordings());
+        if (unattended)
+            QTRY_VERIFY_WITH_TIMEOUT(!recordings.entryList({"*_recovered.wav"}).isEmpty(), 60000);
+        else
+            QTRY_VERIFY_WITH_TIMEOUT(ReadSoundFile(orphan).frames > 0, 60000);
+        kill(static_cast<pid_t>(second.processId()), SIGTERM);
+        QVERIFY(second.waitForFinished(30000));
+        QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(second.exitCode(), 0);
+        player.kill();
+        player.waitForFinished();
+
+        const QStringList recovered = recordings.entryList({"*_recovered.wav"});
+        const SoundFile sound =
+            ReadSoundFile(unattended ? recordings.filePath(recovered.value(0)) : orphan);
+        QVERIFY(sound.ok);
+        QVERIFY2(sound.seconds() >= 1.4, qPrintable(QString::number(sound.seconds())));
+        const double level = RmsDecibels(sound, 0.3, sound.seconds() - 0.1);
+        QVERIFY2(std::abs(level - kToneDecibels) <= 0.2, qPrintable(QString::number(level)));
+        QCOMPARE(QFile::exists(orphan), !unattended); // nothing deleted without the user's word
+        QCOMPARE(recovered.size(), unattended ? 1 : 0);
+        if (unattended)
+            QVERIFY2(installation.Errors().contains("recovered"),
+                     qPrintable(installation.Errors()));
+    }
+
+    // The disk that holds the unsaved sound fills up: the scheduled run stops,
+    // saves what was kept, says so on stderr and ends.
+    void aFullDiskEndsTheRunWithTheSoundKept() {
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        Installation installation("60");
+        QVERIFY(installation.ok());
+        const QString data = installation.path("home/data");
+        QDir().mkpath(data);
+        QProcess mount;
+        mount.start("mount", {"-t", "tmpfs", "-o", "size=400k", "tmpfs", data});
+        if (!mount.waitForFinished() || mount.exitCode() != 0)
+            QSKIP("a tmpfs cannot be mounted here");
+        const auto unmount = qScopeGuard([&] { QProcess::execute("umount", {"-l", data}); });
+
+        QProcess recorder;
+        installation.Start(recorder);
+        QVERIFY(recorder.waitForStarted());
+        QVERIFY2(recorder.waitForFinished(60000), "the run did not end when the disk was full");
+        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(recorder.exitCode(), 0);
+        const QStringList saved = QDir(installation.recordings()).entryList({"*.wav"});
+        QCOMPARE(saved.size(), 1);
+        const SoundFile sound = ReadSoundFile(QDir(installation.recordings()).filePath(saved[0]));
+        QVERIFY(sound.ok);
+        // 400 KiB of CD stereo is about 2.3 s.
+        QVERIFY2(sound.seconds() > 1.5 && sound.seconds() < 2.5,
+                 qPrintable(QString::number(sound.seconds())));
+        QVERIFY2(installation.Errors().contains("is full"), qPrintable(installation.Errors()));
     }
 
     // Both runs of one minute side by side: one records a minute and ends;

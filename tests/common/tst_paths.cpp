@@ -5,6 +5,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 class TestPaths : public QObject {
     Q_OBJECT
 
@@ -22,6 +24,9 @@ class TestPaths : public QObject {
         QVERIFY(!FileExists(dir.path()));
         QVERIFY(!FileExists(dir.path() + "/"));
         QVERIFY(!FileExists(QString()));
+        const QString fifo = dir.filePath("bladeenc");
+        QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0755), 0);
+        QVERIFY(!FileExists(fifo)); // and it returns: nothing waits for a writer
     }
 
     void shortPathIsThePathWhenItExists() {

@@ -1,8 +1,13 @@
 #include "common/settingsrecord.h"
+#include "mp3/encoder.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using Kind = SettingsField::Kind;
 
@@ -20,6 +25,36 @@ SettingsField S(const QString& v) {
 }
 SettingsField Absent() {
     return {};
+}
+
+// Puts what `kind` names at `path`: "file" (holding `content`), "missing",
+// "fifo", "folder", "unreadable", "link to file" (a symbolic link to a file
+// holding `content`) or "link to /dev/zero". False when it cannot be made.
+bool MakeSettingsFile(const QTemporaryDir& dir, const QString& path, const QString& kind,
+                      const QByteArray& content) {
+    if (kind == "missing")
+        return true;
+    if (kind == "fifo")
+        return mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
+    if (kind == "folder")
+        return QDir().mkdir(path);
+    if (kind == "link to /dev/zero")
+        return QFile::link("/dev/zero", path);
+    const QString target = kind == "link to file" ? dir.filePath("real.tdx") : path;
+    QFile file(target);
+    if (!file.open(QIODevice::WriteOnly) || file.write(content) != content.size())
+        return false;
+    file.close();
+    if (kind == "unreadable")
+        return file.setPermissions(QFileDevice::WriteOwner);
+    return kind == "file" || QFile::link(target, path);
+}
+
+// A first record, then enough to push the file past the size limit.
+QByteArray OversizedFile(qsizetype size) {
+    QByteArray content("#TRUE#,\"a\",7\r\n");
+    content.append(size - content.size(), 'x');
+    return content;
 }
 } // namespace
 
@@ -97,6 +132,113 @@ class TestSettingsRecord : public QObject {
         QCOMPARE(ok, isInteger);
         if (ok)
             QCOMPARE(value, integer);
+    }
+
+    // A settings file that is not what it should be must neither block
+    // start-up nor fill memory: if a read waited on the FIFO, this test would
+    // hang until the test runner's timeout.
+    void settingsFilesAreReadSafely_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("damaged");
+        QTest::addColumn<QList<SettingsField>>("record");
+
+        const QByteArray normal("#TRUE#,\"a\",7\r\n");
+        const QList normalRecord{B(true), S("a"), N(7)};
+        const QList<SettingsField> none;
+        const qsizetype limit = kSettingsFileSizeLimit;
+        QTest::newRow("normal file") << "file" << normal << normal << false << normalRecord;
+        QTest::newRow("empty file") << "file" << QByteArray() << QByteArray() << false << none;
+        QTest::newRow("missing file") << "missing" << QByteArray() << QByteArray() << false << none;
+        QTest::newRow("link to a file")
+            << "link to file" << normal << normal << false << normalRecord;
+        QTest::newRow("FIFO") << "fifo" << QByteArray() << QByteArray() << true << none;
+        QTest::newRow("link to /dev/zero")
+            << "link to /dev/zero" << QByteArray() << QByteArray() << true << none;
+        QTest::newRow("folder") << "folder" << QByteArray() << QByteArray() << true << none;
+        QTest::newRow("unreadable file") << "unreadable" << normal << QByteArray() << true << none;
+        QTest::newRow("exactly the limit")
+            << "file" << OversizedFile(limit) << OversizedFile(limit) << false << normalRecord;
+        QTest::newRow("one byte over the limit")
+            << "file" << OversizedFile(limit + 1) << OversizedFile(limit) << true << normalRecord;
+        QTest::newRow("2 MiB") << "file" << OversizedFile(2 * limit) << OversizedFile(limit) << true
+                               << normalRecord;
+    }
+
+    void settingsFilesAreReadSafely() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, damaged);
+        QFETCH(QList<SettingsField>, record);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tndixrec.tdx");
+        QVERIFY(MakeSettingsFile(dir, path, kind, content));
+        if (kind == "unreadable" && QFile(path).open(QIODevice::ReadOnly))
+            QSKIP("running with rights that ignore file permissions");
+
+        const SettingsFileBytes read = ReadSettingsFileBytes(path);
+        QCOMPARE(read.bytes.size(), bytes.size());
+        QCOMPARE(read.bytes, bytes);
+        QCOMPARE(read.damaged, damaged);
+        const SettingsRecord fromFile = ReadSettingsFile(path);
+        QCOMPARE(fromFile.fields(), record);
+        QCOMPARE(fromFile.damaged(), damaged);
+    }
+
+    void aRecordReadFromTextIsNeverDamaged() {
+        QVERIFY(!ReadSettingsRecord("#TRUE#\r\n").damaged());
+        QVERIFY(!SettingsRecord().damaged());
+    }
+
+    // Only the first MiB of the line is read; each of its million empty
+    // fields still comes back, in a single pass over the line.
+    void aFileOfMillionsOfCommasIsReadToTheLimit() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tndixrec.tdx");
+        QByteArray content("#TRUE#,\"a\",7");
+        content.append(8'000'000, ',');
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(content), content.size());
+        file.close();
+
+        const SettingsRecord record = ReadSettingsFile(path);
+        QVERIFY(record.damaged());
+        QCOMPARE(record.size(), content.first(kSettingsFileSizeLimit).count(',') + 1);
+        QCOMPARE(record.field(0), B(true));
+        QCOMPARE(record.field(1), S("a"));
+        QCOMPARE(record.field(2), N(7));
+        QVERIFY(record.field(3).isAbsent());
+        QVERIFY(record.field(record.size() - 1).isAbsent());
+    }
+
+    // The encoder's command line file goes through the same reading.
+    void theEncoderCommandIsReadSafely_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("command");
+
+        const QByteArray normal("\"bladeenc -br 128\"\r\n");
+        QByteArray oversized = normal;
+        oversized.append(2 * kSettingsFileSizeLimit, '"');
+        QTest::newRow("normal file") << "file" << normal << "bladeenc -br 128";
+        QTest::newRow("oversized file") << "file" << oversized << "bladeenc -br 128";
+        QTest::newRow("FIFO") << "fifo" << QByteArray() << QString();
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << QByteArray() << QString();
+    }
+
+    void theEncoderCommandIsReadSafely() {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        QFETCH(QString, command);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(kEncoderSettingsFile);
+        QVERIFY(MakeSettingsFile(dir, path, kind, content));
+        const std::optional<QString> read = ReadEncoderCommand(path);
+        QCOMPARE(read.has_value(), !command.isNull());
+        QCOMPARE(read.value_or(QString()), command);
     }
 
     void writesTheRecordExactly() {

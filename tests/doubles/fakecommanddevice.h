@@ -15,11 +15,19 @@ class FakeCommandDevice : public CommandDevice {
     void SetProgressObserver(std::function<void(int percent)> observer) override {
         progressObserver = std::move(observer);
     }
+    void SetEventObserver(std::function<void(const DeviceEvent&)> observer) override {
+        eventObserver = std::move(observer);
+    }
+    qint64 FreeRecordingSpace() const override { return freeSpace; }
+    QString ErrorDetail() const override { return errorDetail; }
 
     QStringList commands;
     // Answers for whole command strings; any other command answers None.
     QHash<QString, DeviceError> answers;
     std::function<void(int percent)> progressObserver;
+    std::function<void(const DeviceEvent&)> eventObserver;
+    qint64 freeSpace = -1;
+    QString errorDetail;
     // Runs while a save is under way, as a long copy would let it.
     std::function<void()> whileSaving;
 };

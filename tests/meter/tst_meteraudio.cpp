@@ -67,7 +67,8 @@ class TestMeterAudio : public QObject {
         Run run;
         PulseWaveInput input;
         Form1 form(Platform{run.device, run.dialogs, run.clock, run.shell, input, run.streamPlayer,
-                            run.programStarter, run.systemInfo, run.program(), run.rescue()});
+                            run.programStarter, run.systemInfo, run.unsavedRecordings,
+                            run.sleepInhibitor, run.program(), run.rescue()});
 
         form.Load();
         QVERIFY(run.dialogs.messages.isEmpty());

@@ -7,12 +7,19 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <sndfile.h>
+#include <sys/file.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -26,6 +33,19 @@ const double kToneDecibels = 20 * std::log10(kToneAmplitude / std::sqrt(2.0));
 
 const QString kOpen = QStringLiteral("open new type waveaudio alias capture");
 
+constexpr qint64 kHeaderSize = 80;
+// Waits for what a busy machine may take a while to do.
+constexpr int kPatienceMs = 20000;
+
+// Whether a recorder holds the file: its lock cannot be taken.
+bool Locked(const QString& path) {
+    const int fd = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    const bool locked = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    if (fd >= 0)
+        close(fd);
+    return locked;
+}
+
 QString Save(const QString& path) {
     return QStringLiteral("save capture ") + path;
 }
@@ -33,11 +53,13 @@ QString Save(const QString& path) {
 // A second private server that a test may stop while recording.
 class PrivateServer {
   public:
-    explicit PrivateServer(const QString& folder) : folder_(folder) {
-        ok_ = QProcess::execute(qEnvironmentVariable("TANDIX_PULSE_FIXTURE"), {"start", folder_}) ==
-              0;
-    }
+    explicit PrivateServer(const QString& folder) : folder_(folder) { ok_ = Start(); }
     ~PrivateServer() { Stop(); }
+    // Starts it again after a stop, on the same address.
+    bool Start() {
+        return QProcess::execute(qEnvironmentVariable("TANDIX_PULSE_FIXTURE"),
+                                 {"start", folder_}) == 0;
+    }
     void Stop() {
         QProcess::execute(qEnvironmentVariable("TANDIX_PULSE_FIXTURE"), {"stop", folder_});
     }
@@ -49,6 +71,25 @@ class PrivateServer {
   private:
     QString folder_;
     bool ok_ = false;
+};
+
+// A file system of its own, this small, mounted while the object lives.
+class TinyFileSystem {
+  public:
+    TinyFileSystem(const QString& path, int kilobytes) : path_(QFile::encodeName(path)) {
+        const QByteArray options = "size=" + QByteArray::number(kilobytes) + "k";
+        mounted_ = QDir().mkpath(path) &&
+                   mount("tmpfs", path_.constData(), "tmpfs", 0, options.constData()) == 0;
+    }
+    ~TinyFileSystem() {
+        if (mounted_)
+            umount2(path_.constData(), MNT_DETACH);
+    }
+    bool mounted() const { return mounted_; }
+
+  private:
+    QByteArray path_;
+    bool mounted_ = false;
 };
 
 } // namespace
@@ -65,12 +106,29 @@ class TestWaveAudioDevice : public QObject {
     QStringList scratchFiles() const {
         return QDir(scratch()).entryList(QDir::Files | QDir::Hidden);
     }
+    // The one unsaved recording; empty while there is none.
+    QString scratchFile() const {
+        const QStringList files = scratchFiles();
+        return files.size() == 1 ? QDir(scratch()).filePath(files.first()) : QString();
+    }
+    // The sound bytes the unsaved recording holds.
+    qint64 scratchBytes() const {
+        const QString path = scratchFile();
+        return path.isEmpty() ? 0 : std::max<qint64>(0, QFileInfo(path).size() - kHeaderSize);
+    }
 
-    // Plays `seconds` of a sine into the server and waits until it sounds.
-    void Play(double seconds, const std::function<double(double)>& frequencyAt) {
+    // Plays `seconds` of a sine into the server (empty: the test's own
+    // server) and waits until it sounds.
+    void Play(double seconds, const std::function<double(double)>& frequencyAt,
+              const QByteArray& server = {}) {
         const QString tone = file("tone.wav");
         QVERIFY(WriteSineFile(tone, seconds, frequencyAt, kToneAmplitude));
         player_ = std::make_unique<QProcess>();
+        if (!server.isEmpty()) {
+            QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+            environment.insert("PULSE_SERVER", QString::fromUtf8(server));
+            player_->setProcessEnvironment(environment);
+        }
         player_->start("paplay", {"--device=rec_sink", tone});
         QVERIFY(player_->waitForStarted());
         QTest::qWait(300);
@@ -260,6 +318,8 @@ class TestWaveAudioDevice : public QObject {
                  qPrintable(QString("%1 s of %2 s").arg(sound.seconds()).arg(elapsed)));
     }
 
+    // Stopped while the server is away, the recording keeps what it had; the
+    // loss was told by an event, so stop itself has nothing to report.
     void keepsTheSoundWhenTheServerIsLost() {
         PrivateServer server(
             QStringLiteral("/tmp/tdx-lost-%1").arg(QCoreApplication::applicationPid()));
@@ -269,8 +329,10 @@ class TestWaveAudioDevice : public QObject {
         QTest::qWait(1000);
         server.Stop();
         QTest::qWait(300);
-        QCOMPARE(device.Send("stop capture"), DeviceError::NoAudioServer);
+        QCOMPARE(device.Send("stop capture"), DeviceError::None);
         QCOMPARE(device.Send("record capture"), DeviceError::NoAudioServer);
+        QVERIFY2(device.ErrorDetail().startsWith(QString::fromUtf8(server.address()) + ": "),
+                 qPrintable(device.ErrorDetail()));
         QCOMPARE(device.Send(Save(file("lost.wav"))), DeviceError::None);
         const SoundFile sound = ReadSoundFile(file("lost.wav"));
         QVERIFY(sound.ok);
@@ -312,9 +374,16 @@ class TestWaveAudioDevice : public QObject {
 
         QList<int> percents;
         DeviceError nested = DeviceError::None;
+        const QStringList unsaved =
+            QDir(elsewhere.filePath("unsaved")).entryList(QDir::Files | QDir::Hidden);
+        QCOMPARE(unsaved.size(), 1);
+        const QString scratchPath = QDir(elsewhere.filePath("unsaved")).filePath(unsaved.first());
+        bool lockedWhileCopied = false;
         device.SetProgressObserver([&](int percent) {
-            if (percents.isEmpty())
+            if (percents.isEmpty()) {
                 nested = device.Send("close all");
+                lockedWhileCopied = Locked(scratchPath);
+            }
             percents << percent;
         });
         // Posted before the copy starts, so only an event loop running inside
@@ -326,6 +395,7 @@ class TestWaveAudioDevice : public QObject {
         QCOMPARE(device.Send(Save(file("copied.wav"))), DeviceError::None);
         QVERIFY(delivered);
         QCOMPARE(nested, DeviceError::NotReady);
+        QVERIFY(lockedWhileCopied); // never taken for a recording a crash left
         const QString reports = QDebug::toString(percents);
         QVERIFY2(percents.size() >= 3 && percents.first() == 0 && percents.last() == 100,
                  qPrintable(reports));
@@ -345,6 +415,213 @@ class TestWaveAudioDevice : public QObject {
         QVERIFY(QDir(elsewhere.filePath("unsaved")).isEmpty());
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"copied.wav", "tone.wav"}));
+    }
+
+    // A kill at any moment after the first sound leaves a file that plays it.
+    void theHeaderIsTrueFromTheFirstSound() {
+        Play(2.5, [](double) { return 1000.0; });
+        WaveAudioDevice device({scratch(), {}});
+        Record(device, {PresetCommand(PresetFor(Quality::CD, true))});
+        QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() > 0, kPatienceMs);
+        QVERIFY(QFile::copy(scratchFile(), file("early.wav")));
+
+        const qint64 held = (QFileInfo(file("early.wav")).size() - kHeaderSize) / 4;
+        const SoundFile sound = ReadSoundFile(file("early.wav"));
+        QVERIFY(sound.ok);
+        QVERIFY2(sound.frames > 0 && sound.frames <= held && held - sound.frames < 44100 / 2,
+                 qPrintable(QString("%1 frames stated, %2 held").arg(sound.frames).arg(held)));
+    }
+
+    // Another copy of the program takes an unsaved file whose lock it can get
+    // for one a crash left behind; the device holds the lock until it lets
+    // the recording go.
+    void theRecordingIsLockedUntilItIsLetGo_data() {
+        QTest::addColumn<QString>("letGo");
+        QTest::newRow("saved") << "save";
+        QTest::newRow("closed") << "close capture";
+        QTest::newRow("all closed") << "close all";
+        QTest::newRow("discarded") << "seek capture to start";
+    }
+
+    void theRecordingIsLockedUntilItIsLetGo() {
+        QFETCH(QString, letGo);
+        Play(2.5, [](double) { return 1000.0; });
+        WaveAudioDevice device({scratch(), {}});
+        Record(device);
+        QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() > 0, kPatienceMs);
+        const int fd = open(QFile::encodeName(scratchFile()).constData(), O_RDONLY | O_CLOEXEC);
+        QVERIFY(fd >= 0);
+        auto closer = qScopeGuard([fd] { close(fd); });
+        QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), -1);
+        QCOMPARE(errno, EWOULDBLOCK);
+        QCOMPARE(device.Send("stop capture"), DeviceError::None);
+        QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), -1); // stopped, not yet saved
+        QCOMPARE(device.Send(letGo == "save" ? Save(file("kept.wav")) : letGo), DeviceError::None);
+        QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), 0);
+    }
+
+    // On a full disk the recording ends at once, whole, and the window hears
+    // of it; what was kept is saved as usual.
+    void aFullDiskEndsTheRecordingAndKeepsIt() {
+        if (geteuid() != 0)
+            QSKIP("mounting a small file system needs root");
+        constexpr int kKilobytes = 300; // under 2 s of CD stereo
+        TinyFileSystem small(file("small"), kKilobytes);
+        if (!small.mounted())
+            QSKIP("cannot mount a tmpfs here");
+        const QString folder = file("small/unsaved");
+
+        Play(10, [](double) { return 1000.0; });
+        WaveAudioDevice device({folder, {}});
+        const qint64 free = device.FreeRecordingSpace();
+        QVERIFY2(free > 0 && free <= kKilobytes * 1024, qPrintable(QString::number(free)));
+        QList<DeviceEvent> events;
+        device.SetEventObserver([&](const DeviceEvent& event) { events << event; });
+        Record(device, {PresetCommand(PresetFor(Quality::CD, true))});
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), kPatienceMs);
+
+        const DeviceEvent full = events.first();
+        QCOMPARE(full.kind, DeviceEvent::Kind::DiskFull);
+        QCOMPARE(QFileInfo(full.path).absolutePath(), folder);
+        QVERIFY(!full.reason.isEmpty());
+        const qint64 kept = QFileInfo(full.path).size() - kHeaderSize;
+        QCOMPARE(full.recordedMs, kept / 4 * 1000 / 44100);
+        QVERIFY2(full.recordedMs > 1000, qPrintable(QString::number(full.recordedMs)));
+        QTest::qWait(1000);
+        QCOMPARE(QFileInfo(full.path).size(), kHeaderSize + kept); // nothing more is written
+
+        QCOMPARE(device.Send("record capture"), DeviceError::WriteFailed);
+        QVERIFY2(device.ErrorDetail().startsWith(full.path + ": "),
+                 qPrintable(device.ErrorDetail()));
+        QCOMPARE(device.Send("stop capture"), DeviceError::None);
+        QCOMPARE(device.Send(Save(file("full.wav"))), DeviceError::None);
+        const SoundFile sound = ReadSoundFile(file("full.wav"));
+        QVERIFY(sound.ok);
+        QCOMPARE(sound.frames * 4, QFileInfo(file("full.wav")).size() - kHeaderSize);
+        QVERIFY2(std::abs(sound.seconds() * 1000 - double(full.recordedMs)) <= 50,
+                 qPrintable(QString("%1 s, %2 ms").arg(sound.seconds()).arg(full.recordedMs)));
+        QCOMPARE(events.size(), 1);
+    }
+
+    // The server goes away and comes back: the window hears of both, and one
+    // file holds the tone from before and after the gap. Paused, the device
+    // does not try the server, and the paused time is no part of the gap.
+    void recordingGoesOnWhenTheServerComesBack_data() {
+        QTest::addColumn<bool>("pausedInTheGap");
+        QTest::newRow("recording through the gap") << false;
+        QTest::newRow("paused in the gap") << true;
+    }
+
+    void recordingGoesOnWhenTheServerComesBack() {
+        QFETCH(bool, pausedInTheGap);
+        PrivateServer server(
+            QStringLiteral("/tmp/tdx-back-%1").arg(QCoreApplication::applicationPid()));
+        QVERIFY(server.ok());
+        constexpr int kRate = 11025; // 8-bit mono, before any set command
+        Play(
+            60, [](double) { return 1000.0; }, server.address());
+        WaveAudioDevice device({scratch(), server.address()});
+        QList<DeviceEvent> events;
+        // From before the loss to after the return: longer than the gap.
+        QElapsedTimer sinceStop;
+        qint64 stopToBackMs = 0;
+        device.SetEventObserver([&](const DeviceEvent& event) {
+            if (event.kind == DeviceEvent::Kind::ServerBack)
+                stopToBackMs = sinceStop.elapsed();
+            events << event;
+        });
+        Record(device);
+        QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= kRate, kPatienceMs);
+
+        sinceStop.start();
+        server.Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), kPatienceMs);
+        const DeviceEvent lost = events.first();
+        QCOMPARE(lost.kind, DeviceEvent::Kind::ServerLost);
+        QVERIFY(!lost.reason.isEmpty());
+        const qint64 before = scratchBytes();
+        QCOMPARE(lost.recordedMs, before * 1000 / kRate);
+        // All of it is stated while nothing comes.
+        QCOMPARE(ReadSoundFile(scratchFile()).frames, before);
+
+        constexpr int kPauseMs = 3000; // three tries, were the device trying
+        if (pausedInTheGap)
+            QCOMPARE(device.Send("pause capture"), DeviceError::None);
+        QVERIFY(server.Start());
+        Play(
+            60, [](double) { return 1000.0; }, server.address());
+        if (pausedInTheGap) {
+            QTest::qWait(kPauseMs);
+            QCOMPARE(events.size(), 1);
+            QCOMPARE(scratchBytes(), before);
+            QCOMPARE(device.Send("record capture"), DeviceError::None);
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(events.size() >= 2, kPatienceMs);
+        const DeviceEvent back = events[1];
+        QCOMPARE(back.kind, DeviceEvent::Kind::ServerBack);
+        QCOMPARE(back.recordedMs, lost.recordedMs);
+        QVERIFY2(back.gapMs > 0 && back.gapMs <= stopToBackMs - (pausedInTheGap ? kPauseMs : 0),
+                 qPrintable(QString("gap %1 ms in %2 ms").arg(back.gapMs).arg(stopToBackMs)));
+        // Long enough after the gap that the second tone has surely begun.
+        constexpr double kAfterGap = 2.5;
+        QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= before + kAfterGap * kRate, kPatienceMs);
+        QCOMPARE(device.Send("stop capture"), DeviceError::None);
+        QCOMPARE(device.Send(Save(file("back.wav"))), DeviceError::None);
+        QCOMPARE(events.size(), 2);
+
+        const SoundFile sound = ReadSoundFile(file("back.wav"));
+        QVERIFY(sound.ok);
+        QCOMPARE(sound.samplesPerSecond, kRate);
+        QVERIFY(sound.frames >= before + kAfterGap * kRate);
+        const double gapAt = double(before) / kRate;
+        const double levelBefore = RmsDecibels(sound, 0.2, gapAt - 0.1);
+        const double levelAfter = RmsDecibels(sound, sound.seconds() - 0.5, sound.seconds());
+        QVERIFY2(std::abs(levelBefore - kToneDecibels) <= 1 &&
+                     std::abs(levelAfter - kToneDecibels) <= 1,
+                 qPrintable(QString("%1 dB before the gap, %2 dB after, tone %3 dB")
+                                .arg(levelBefore)
+                                .arg(levelAfter)
+                                .arg(kToneDecibels)));
+    }
+
+    // A folder that cannot be made is named, with the system's reason.
+    void aRefusedRecordNamesTheFolderAndTheCause_data() {
+        QTest::addColumn<QString>("plainFile");
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("a file in place of the folder") << "unsaved"
+                                                       << "unsaved";
+        QTest::newRow("a file in place of its parent") << "data"
+                                                       << "data/unsaved";
+    }
+
+    void aRefusedRecordNamesTheFolderAndTheCause() {
+        QFETCH(QString, plainFile);
+        QFETCH(QString, folder);
+        QFile blocker(file(plainFile));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        WaveAudioDevice device({file(folder), {}});
+        QCOMPARE(device.Send(kOpen), DeviceError::None);
+        QVERIFY(device.ErrorDetail().isEmpty());
+        QCOMPARE(device.Send("record capture"), DeviceError::WriteFailed);
+        QCOMPARE(device.ErrorDetail(), file(folder) + ": " + qt_error_string(ENOTDIR));
+        // A refusal with nothing to add leaves nothing of the one before.
+        QCOMPARE(device.Send("pause capture"), DeviceError::NotReady);
+        QVERIFY(device.ErrorDetail().isEmpty());
+    }
+
+    void tellsTheFreeSpaceWhereRecordingsAreKept_data() {
+        QTest::addColumn<bool>("made");
+        QTest::newRow("folder not made yet") << false;
+        QTest::newRow("folder made") << true;
+    }
+
+    void tellsTheFreeSpaceWhereRecordingsAreKept() {
+        QFETCH(bool, made);
+        if (made)
+            QVERIFY(QDir().mkpath(scratch()));
+        const WaveAudioDevice device({scratch(), {}});
+        QVERIFY(device.FreeRecordingSpace() > 0);
     }
 };
 

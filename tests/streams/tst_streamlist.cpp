@@ -2,9 +2,14 @@
 #include "streams/playlist.h"
 #include "streams/streamlist.h"
 
+#include "common/settingsrecord.h"
+
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class TestStreamList : public QObject {
     Q_OBJECT
@@ -58,6 +63,71 @@ class TestStreamList : public QObject {
         QVERIFY(WriteStreamList(path, {}));
         QCOMPARE(QFileInfo(path).size(), 0);
         QVERIFY(!AppendStreamEntry(dir.filePath("no/such/folder.tdx"), "a"));
+    }
+
+    // A FIFO or a device in the list's place gives nothing and returns at
+    // once: were the read to wait, the test would hang until the runner's
+    // timeout. A list past the size limit gives the lines of its first part.
+    void unusualListFilesAreReadSafely_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QStringList>("entries");
+        // 16 bytes a line, so the limit falls between two lines.
+        const QString address = "http://a.b/c";
+        QTest::newRow("FIFO") << "fifo" << QStringList();
+        QTest::newRow("link to /dev/zero") << "link to /dev/zero" << QStringList();
+        QTest::newRow("folder") << "folder" << QStringList();
+        QTest::newRow("2 MiB") << "oversized" << QStringList(kSettingsFileSizeLimit / 16, address);
+    }
+
+    void unusualListFilesAreReadSafely() {
+        QFETCH(QString, kind);
+        QFETCH(QStringList, entries);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tandixURL.tdx");
+        if (kind == "fifo") {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "link to /dev/zero") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            const QByteArray line("\"http://a.b/c\"\r\n");
+            QCOMPARE(line.size(), 16);
+            QCOMPARE(file.write(line.repeated(2 * kSettingsFileSizeLimit / 16)),
+                     2 * kSettingsFileSizeLimit);
+        }
+        QCOMPARE(ReadStreamList(path), entries);
+    }
+
+    void appendingGoesOnlyToARegularFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("appended");
+        QTest::newRow("missing file") << "missing" << true;
+        QTest::newRow("link to a file") << "link to file" << true;
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("folder") << "folder" << false;
+    }
+
+    void appendingGoesOnlyToARegularFile() {
+        QFETCH(QString, kind);
+        QFETCH(bool, appended);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("tandixURL.tdx");
+        if (kind == "fifo") {
+            QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        } else if (kind == "folder") {
+            QVERIFY(QDir().mkdir(path));
+        } else if (kind == "link to file") {
+            QVERIFY(WriteStreamList(dir.filePath("real.tdx"), {"a"}));
+            QVERIFY(QFile::link(dir.filePath("real.tdx"), path));
+        }
+        QCOMPARE(AppendStreamEntry(path, "b"), appended);
+        if (appended)
+            QCOMPARE(ReadStreamList(path).last(), QString("b"));
+        if (kind == "link to file")
+            QCOMPARE(ReadStreamList(dir.filePath("real.tdx")), (QStringList{"a", "b"}));
     }
 
     void playlistsGiveTheirFirstEntry_data() {

@@ -9,8 +9,13 @@ namespace {
 // (10 ms fragments cost about 10% more).
 constexpr pa_usec_t kFragmentUsec = 25 * PA_USEC_PER_MSEC;
 // A server that accepts the connection but never answers must not hang the
-// window for good.
+// window for good, nor hold up the next attempt after a loss.
 constexpr pa_usec_t kConnectTimeoutUsec = 5 * PA_USEC_PER_SEC;
+// How often a lost server is asked again: a restarted server is heard from
+// within a second, and one that stays away costs a refused connection a second.
+constexpr pa_usec_t kRetryUsec = 1 * PA_USEC_PER_SEC;
+
+constexpr char kClientName[] = "Tandix Audio Recorder";
 
 pa_sample_spec SampleSpec(const AudioFormat& format) {
     pa_sample_spec sampleSpec{};
@@ -32,13 +37,21 @@ PulseCapture::~PulseCapture() {
     Release();
 }
 
+void PulseCapture::Stop() {
+    Release();
+}
+
+void PulseCapture::SetRecovery(Recovery recovery) {
+    recovery_ = std::move(recovery);
+}
+
 bool PulseCapture::Start(QString* error) {
     mainloop_ = pa_threaded_mainloop_new();
     if (!mainloop_) {
         *error = QStringLiteral("cannot create the audio thread");
         return false;
     }
-    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), "Tandix Audio Recorder");
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), kClientName);
     pa_context_set_state_callback(context_, &PulseCapture::OnContextState, this);
     if (pa_context_connect(context_, server_.isEmpty() ? nullptr : server_.constData(),
                            PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
@@ -54,10 +67,32 @@ bool PulseCapture::Start(QString* error) {
         return false;
     }
     const bool ready = WaitUntilReady(error);
+    started_ = ready;
     pa_threaded_mainloop_unlock(mainloop_);
     if (!ready)
         Release();
     return ready;
+}
+
+// Called with the mainloop locked and the context ready: a record stream in
+// the capture's format, connected; false when it cannot even be asked for.
+bool PulseCapture::ConnectStream() {
+    const pa_sample_spec sampleSpec = SampleSpec(format_);
+    stream_ = pa_stream_new(context_, "Recording", &sampleSpec, nullptr);
+    if (!stream_)
+        return false;
+    pa_stream_set_state_callback(stream_, &PulseCapture::OnStreamState, this);
+    pa_stream_set_read_callback(stream_, &PulseCapture::OnReadable, this);
+    pa_buffer_attr attr;
+    attr.maxlength = static_cast<uint32_t>(-1);
+    attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+    attr.fragsize = fragmentBytes_ > 0
+                        ? static_cast<uint32_t>(fragmentBytes_)
+                        : static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &sampleSpec));
+    // Without a source name the stream records from the server's default
+    // source and follows it when the user picks another one.
+    return pa_stream_connect_record(stream_, source_.isEmpty() ? nullptr : source_.constData(),
+                                    &attr, PA_STREAM_ADJUST_LATENCY) == 0;
 }
 
 // Called with the mainloop locked: connects the stream and waits until both
@@ -73,28 +108,10 @@ bool PulseCapture::WaitUntilReady(QString* error) {
             break;
         pa_threaded_mainloop_wait(mainloop_);
     }
-    if (pa_context_get_state(context_) == PA_CONTEXT_READY) {
-        const pa_sample_spec sampleSpec = SampleSpec(format_);
-        stream_ = pa_stream_new(context_, "Recording", &sampleSpec, nullptr);
-        if (stream_) {
-            pa_stream_set_state_callback(stream_, &PulseCapture::OnStreamState, this);
-            pa_stream_set_read_callback(stream_, &PulseCapture::OnReadable, this);
-            pa_buffer_attr attr;
-            attr.maxlength = static_cast<uint32_t>(-1);
-            attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
-            attr.fragsize =
-                fragmentBytes_ > 0
-                    ? static_cast<uint32_t>(fragmentBytes_)
-                    : static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &sampleSpec));
-            // Without a source name the stream records from the server's
-            // default source and follows it when the user picks another one.
-            if (pa_stream_connect_record(stream_, source_.isEmpty() ? nullptr : source_.constData(),
-                                         &attr, PA_STREAM_ADJUST_LATENCY) == 0) {
-                while (pa_stream_get_state(stream_) == PA_STREAM_CREATING && !timedOut &&
-                       PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
-                    pa_threaded_mainloop_wait(mainloop_);
-            }
-        }
+    if (pa_context_get_state(context_) == PA_CONTEXT_READY && ConnectStream()) {
+        while (pa_stream_get_state(stream_) == PA_STREAM_CREATING && !timedOut &&
+               PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
+            pa_threaded_mainloop_wait(mainloop_);
     }
     pa_threaded_mainloop_get_api(mainloop_)->time_free(timer);
 
@@ -108,16 +125,46 @@ bool PulseCapture::WaitUntilReady(QString* error) {
 }
 
 void PulseCapture::SetCorked(bool corked) {
-    if (!stream_)
+    if (!mainloop_)
         return;
     pa_threaded_mainloop_lock(mainloop_);
-    if (pa_operation* op =
-            pa_stream_cork(stream_, corked ? 1 : 0, &PulseCapture::OnOperationDone, this)) {
-        while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && !failed_)
-            pa_threaded_mainloop_wait(mainloop_);
-        pa_operation_unref(op);
+    if (corked != corked_) {
+        corked_ = corked;
+        if (halted_) {
+            // nothing flows any more
+        } else if (lost_) {
+            // The retry timer goes on ticking but tries nothing while corked;
+            // corked time is not part of the gap.
+            const pa_usec_t now = pa_rtclock_now();
+            if (corked) {
+                gapUsec_ += now - gapStartUsec_;
+                Disconnect();
+            } else {
+                gapStartUsec_ = now;
+            }
+        } else if (stream_) {
+            if (pa_operation* op =
+                    pa_stream_cork(stream_, corked ? 1 : 0, &PulseCapture::OnOperationDone, this)) {
+                while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && !failed_ && !lost_)
+                    pa_threaded_mainloop_wait(mainloop_);
+                pa_operation_unref(op);
+            }
+        }
     }
     pa_threaded_mainloop_unlock(mainloop_);
+}
+
+// Called from within the sink, so with the mainloop locked.
+void PulseCapture::Halt() {
+    if (halted_)
+        return;
+    halted_ = true;
+    StopRetrying();
+    // The server stops sending; the stream itself goes when this object does.
+    if (stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY) {
+        if (pa_operation* op = pa_stream_cork(stream_, 1, nullptr, nullptr))
+            pa_operation_unref(op);
+    }
 }
 
 void PulseCapture::ReadAvailable() {
@@ -126,18 +173,90 @@ void PulseCapture::ReadAvailable() {
         size_t bytes = 0;
         if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
             return;
-        if (data) // null data is a hole in the stream: nothing was captured
+        // Null data is a hole in the stream: nothing was captured.
+        if (data && !halted_) {
+            if (lost_) {
+                lost_ = false;
+                StopRetrying();
+                const pa_usec_t gap = gapUsec_ + (pa_rtclock_now() - gapStartUsec_);
+                if (recovery_.back)
+                    recovery_.back(static_cast<qint64>(gap / PA_USEC_PER_MSEC));
+            }
             sink_(data, static_cast<qint64>(bytes));
+        }
         pa_stream_drop(stream_);
     }
 }
 
-void PulseCapture::Release() {
-    if (mainloop_)
-        pa_threaded_mainloop_lock(mainloop_);
+// Called with the mainloop locked when the context or the stream stops working.
+void PulseCapture::ConnectionFailed() {
+    if (halted_)
+        return;
+    if (!started_ || !recovery_.lost) {
+        failed_ = true;
+        return;
+    }
+    if (lost_)
+        return; // an attempt that came to nothing: the next tick makes another
+    lost_ = true;
+    gapUsec_ = 0;
+    gapStartUsec_ = pa_rtclock_now();
+    // The dead connection is dropped by the first tick, outside its own callbacks.
+    RetryIn(kRetryUsec);
+    recovery_.lost(QString::fromUtf8(pa_strerror(pa_context_errno(context_))));
+}
+
+// One tick of the retry timer, on the audio thread: a new attempt unless one
+// is under way or the stream is waiting for its first sound.
+void PulseCapture::Retry() {
+    if (!lost_ || halted_) {
+        StopRetrying();
+        return;
+    }
+    if (!corked_) {
+        const bool ready = stream_ && pa_stream_get_state(stream_) == PA_STREAM_READY;
+        const bool underWay = context_ && PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)) &&
+                              (!stream_ || PA_STREAM_IS_GOOD(pa_stream_get_state(stream_))) &&
+                              pa_rtclock_now() - attemptStartUsec_ < kConnectTimeoutUsec;
+        if (!ready && !underWay) {
+            Disconnect();
+            Connect();
+        }
+    }
+    RetryIn(kRetryUsec);
+}
+
+void PulseCapture::RetryIn(quint64 usec) {
+    timeval when{};
+    pa_timeval_add(pa_gettimeofday(&when), usec);
+    pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
+    if (retryTimer_)
+        api->time_restart(retryTimer_, &when);
+    else
+        retryTimer_ = api->time_new(api, &when, &PulseCapture::OnRetry, this);
+}
+
+void PulseCapture::StopRetrying() {
+    if (retryTimer_) {
+        pa_threaded_mainloop_get_api(mainloop_)->time_free(retryTimer_);
+        retryTimer_ = nullptr;
+    }
+}
+
+// Starts connecting without waiting: the state callbacks carry it on, and a
+// refusal leaves the context failed for the next tick to replace.
+void PulseCapture::Connect() {
+    attemptStartUsec_ = pa_rtclock_now();
+    context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), kClientName);
+    if (!context_)
+        return;
+    pa_context_set_state_callback(context_, &PulseCapture::OnContextState, this);
+    pa_context_connect(context_, server_.isEmpty() ? nullptr : server_.constData(),
+                       PA_CONTEXT_NOAUTOSPAWN, nullptr);
+}
+
+void PulseCapture::Disconnect() {
     if (stream_) {
-        if (pa_stream_get_state(stream_) == PA_STREAM_READY)
-            ReadAvailable();
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
         pa_stream_disconnect(stream_);
@@ -150,25 +269,36 @@ void PulseCapture::Release() {
         pa_context_unref(context_);
         context_ = nullptr;
     }
-    if (mainloop_) {
-        pa_threaded_mainloop_unlock(mainloop_);
-        pa_threaded_mainloop_stop(mainloop_);
-        pa_threaded_mainloop_free(mainloop_);
-        mainloop_ = nullptr;
-    }
+}
+
+void PulseCapture::Release() {
+    if (!mainloop_)
+        return;
+    pa_threaded_mainloop_lock(mainloop_);
+    StopRetrying();
+    if (stream_ && !lost_ && pa_stream_get_state(stream_) == PA_STREAM_READY)
+        ReadAvailable();
+    Disconnect();
+    pa_threaded_mainloop_unlock(mainloop_);
+    pa_threaded_mainloop_stop(mainloop_);
+    pa_threaded_mainloop_free(mainloop_);
+    mainloop_ = nullptr;
 }
 
 void PulseCapture::OnContextState(pa_context* context, void* self) {
     auto* capture = static_cast<PulseCapture*>(self);
-    if (!PA_CONTEXT_IS_GOOD(pa_context_get_state(context)))
-        capture->failed_ = true;
+    const pa_context_state_t state = pa_context_get_state(context);
+    if (!PA_CONTEXT_IS_GOOD(state))
+        capture->ConnectionFailed();
+    else if (state == PA_CONTEXT_READY && capture->lost_ && !capture->stream_)
+        capture->ConnectStream(); // a stream that fails shows it in its state
     pa_threaded_mainloop_signal(capture->mainloop_, 0);
 }
 
 void PulseCapture::OnStreamState(pa_stream* stream, void* self) {
     auto* capture = static_cast<PulseCapture*>(self);
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
-        capture->failed_ = true;
+        capture->ConnectionFailed();
     pa_threaded_mainloop_signal(capture->mainloop_, 0);
 }
 
@@ -180,6 +310,10 @@ void PulseCapture::OnTimeout(pa_mainloop_api*, pa_time_event*, const struct time
     auto* capture = static_cast<PulseCapture*>(self);
     capture->timedOut_ = true;
     pa_threaded_mainloop_signal(capture->mainloop_, 0);
+}
+
+void PulseCapture::OnRetry(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
+    static_cast<PulseCapture*>(self)->Retry();
 }
 
 void PulseCapture::OnOperationDone(pa_stream*, int, void* self) {

@@ -22,20 +22,40 @@ class PulseCapture {
     // Called on the audio thread, never at the same time as a call of this class.
     using Sink = std::function<void(const void* data, qint64 bytes)>;
 
+    // What a capture that outlives its server reports; called where the sink is.
+    struct Recovery {
+        // The server is gone, in the system's words; it is tried again every
+        // second while the capture is not corked.
+        std::function<void(const QString& reason)> lost;
+        // Sound flows again, after `gapMs` in which none could be recorded
+        // (corked time left out).
+        std::function<void(qint64 gapMs)> back;
+    };
+
     // `server` empty: the server that libpulse finds by itself. `source`
     // empty: the server's default source, followed when the user changes it.
     // `fragmentBytes` 0: 25 ms.
     PulseCapture(const QByteArray& server, const AudioFormat& format, Sink sink,
                  const QByteArray& source = {}, int fragmentBytes = 0);
-    ~PulseCapture(); // takes what is still readable, then disconnects
+    ~PulseCapture(); // stops
     PulseCapture(const PulseCapture&) = delete;
     PulseCapture& operator=(const PulseCapture&) = delete;
 
+    // Before Start: a lost server no longer ends the capture; the same
+    // source is recorded again, into the same sink, once the server is back.
+    void SetRecovery(Recovery recovery);
     // Connects and starts the stream; false with a reason when it cannot.
+    // Blocks until the server answers, or for at most 5 s.
     bool Start(QString* error);
-    // Corked, the server delivers nothing and keeps nothing for later.
+    // Corked, the server delivers nothing and keeps nothing for later, and a
+    // lost server is not tried again.
     void SetCorked(bool corked);
-    // The connection or the stream has failed since Start (server lost).
+    // Takes what is still readable, then disconnects. The sink may be called
+    // meanwhile, on this thread, while the capture still exists.
+    void Stop();
+    // Called from within the sink: no more sound is taken, for good.
+    void Halt();
+    // Without recovery: the connection or the stream has failed since Start.
     bool failed() const { return failed_; }
 
   private:
@@ -45,8 +65,17 @@ class PulseCapture {
     static void OnOperationDone(pa_stream* stream, int success, void* self);
     static void OnTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
                           void* self);
+    static void OnRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
+                        void* self);
+    bool ConnectStream();
     void ReadAvailable();
     bool WaitUntilReady(QString* error);
+    void ConnectionFailed();
+    void Retry();
+    void RetryIn(quint64 usec);
+    void StopRetrying();
+    void Connect();
+    void Disconnect();
     void Release();
 
     QByteArray server_;
@@ -54,9 +83,19 @@ class PulseCapture {
     int fragmentBytes_;
     AudioFormat format_;
     Sink sink_;
+    Recovery recovery_;
     pa_threaded_mainloop* mainloop_ = nullptr;
     pa_context* context_ = nullptr;
     pa_stream* stream_ = nullptr;
     std::atomic<bool> failed_ = false;
-    bool timedOut_ = false; // guarded by the mainloop lock
+    // Guarded by the mainloop lock from here on.
+    bool timedOut_ = false;
+    bool started_ = false;
+    bool corked_ = false;
+    bool halted_ = false;
+    bool lost_ = false; // from the loss until sound flows again
+    pa_time_event* retryTimer_ = nullptr;
+    quint64 attemptStartUsec_ = 0; // monotonic, when the current attempt began
+    quint64 gapStartUsec_ = 0;     // monotonic, when the uncorked part of the gap began
+    quint64 gapUsec_ = 0;          // of the gap, spent uncorked before gapStartUsec_
 };

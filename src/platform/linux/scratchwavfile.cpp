@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 // Half a second of sound between header updates keeps a crashed recording
-// playable to within a second while costing two small writes a second.
+// playable to within half a second while costing two small writes a second.
 constexpr int kHeaderUpdatesPerSecond = 2;
 
 // RIFF/RF64 header (12) + JUNK/ds64 chunk (8 + 28) + fmt chunk (8 + 16) + data chunk head (8).
@@ -44,18 +46,46 @@ class HeaderWriter {
     int pos_ = 0;
 };
 
+// False with errno set when not every byte could be written.
 bool WriteAll(int fd, const char* data, qint64 bytes) {
     while (bytes > 0) {
         const ssize_t n = write(fd, data, static_cast<size_t>(bytes));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            if (n == 0)
+                errno = ENOSPC;
             return false;
         }
         data += n;
         bytes -= n;
     }
     return true;
+}
+
+// Makes `folder` and its missing parents; 0, or the errno of what stands in
+// the way (ENOTDIR when a plain file holds one of the names).
+int MakeFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(QDir(folder).absolutePath()));
+    for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
+        const QByteArray part = end < 0 ? path : path.left(end);
+        if (mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (end < 0)
+            break;
+    }
+    struct stat status {};
+    if (stat(path.constData(), &status) != 0)
+        return errno;
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+// Blocks only while another copy of the program looks at the new, still
+// empty file. Where the file system has no flock the file stays unlocked;
+// another copy cannot lock it either, so it never takes it up.
+void Lock(int fd) {
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
 }
 
 // Opens a file of a new name exclusively, so two recorders never share one.
@@ -81,21 +111,34 @@ ScratchWavFile::ScratchWavFile(QString path, const AudioFormat& format, int fd, 
 ScratchWavFile::~ScratchWavFile() {
     if (fd_ >= 0)
         close(fd_);
+    if (lockFd_ >= 0)
+        close(lockFd_);
 }
 
-std::unique_ptr<ScratchWavFile>
-ScratchWavFile::Create(const QString& folder, const AudioFormat& format, qint64 riffLimit) {
-    if (!QDir().mkpath(folder))
+std::unique_ptr<ScratchWavFile> ScratchWavFile::Create(const QString& folder,
+                                                       const AudioFormat& format, qint64 riffLimit,
+                                                       int* error) {
+    const auto fail = [error](int cause) -> std::unique_ptr<ScratchWavFile> {
+        if (error)
+            *error = cause;
         return nullptr;
+    };
+    if (const int cause = MakeFolder(folder))
+        return fail(cause);
     QString path;
     const int fd = CreateUnique(folder, &path);
     if (fd < 0)
-        return nullptr;
+        return fail(errno);
+    // Locked before the header makes it look like a recording.
+    Lock(fd);
     std::unique_ptr<ScratchWavFile> file(new ScratchWavFile(path, format, fd, riffLimit));
     if (!file->WriteHeader(false) || lseek(fd, kHeaderSize, SEEK_SET) != kHeaderSize) {
+        const int cause = errno;
         file->Discard();
-        return nullptr;
+        return fail(cause);
     }
+    if (error)
+        *error = 0;
     return file;
 }
 
@@ -136,24 +179,34 @@ bool ScratchWavFile::WriteHeader(bool final) {
     header.Tag("data");
     header.U32(rf64 ? kSizeInDs64 : static_cast<quint32>(bytes_));
 
-    if (pad && pwrite(fd_, "", 1, kHeaderSize + bytes_) != 1)
+    // False with errno set; a write that stops short without an error ran out of room.
+    const auto put = [this](const char* data, qint64 size, qint64 at) {
+        const ssize_t n = pwrite(fd_, data, static_cast<size_t>(size), at);
+        if (n >= 0 && n < size)
+            errno = ENOSPC;
+        return n == size;
+    };
+    if (pad && !put("", 1, kHeaderSize + bytes_))
         return false;
-    return pwrite(fd_, header.bytes().data(), kHeaderSize, 0) == kHeaderSize;
+    return put(header.bytes().data(), kHeaderSize, 0);
 }
 
 bool ScratchWavFile::Append(const void* data, qint64 bytes) {
-    if (fd_ < 0 || writeFailed_)
+    if (fd_ < 0 || writeFailed())
         return false;
     if (!WriteAll(fd_, static_cast<const char*>(data), bytes)) {
+        writeError_ = errno;
         // Keep the file whole up to the last complete write: drop a torn tail.
-        writeFailed_ = true;
         if (ftruncate(fd_, kHeaderSize + bytes_) == 0)
             UpdateHeader();
         return false;
     }
+    // The first sound is stated at once: a kill in the first half second
+    // must not leave a header that claims nothing was recorded.
+    const bool first = bytes_ == 0;
     bytes_ += bytes;
     bytesSinceHeader_ += bytes;
-    if (bytesSinceHeader_ >= format_.bytesPerSecond() / kHeaderUpdatesPerSecond)
+    if (first || bytesSinceHeader_ >= format_.bytesPerSecond() / kHeaderUpdatesPerSecond)
         UpdateHeader();
     return true;
 }
@@ -165,19 +218,33 @@ void ScratchWavFile::UpdateHeader() {
     }
 }
 
-bool ScratchWavFile::Finish() {
+bool ScratchWavFile::Finish(bool keepLocked) {
     if (fd_ < 0)
         return true;
-    const bool ok = WriteHeader(true);
-    const bool closed = close(fd_) == 0;
+    bool ok = WriteHeader(true);
+    if (!ok && !writeFailed())
+        writeError_ = errno;
+    // A second descriptor of the same open file keeps its lock; closing the
+    // first still reports what a network file system could not write.
+    if (keepLocked && lockFd_ < 0)
+        lockFd_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (close(fd_) != 0) {
+        if (ok)
+            writeError_ = errno;
+        ok = false;
+    }
     fd_ = -1;
-    return ok && closed;
+    return ok;
 }
 
 void ScratchWavFile::Discard() {
-    if (fd_ >= 0) {
-        close(fd_);
-        fd_ = -1;
-    }
+    // Deleted while still locked, so no other copy of the program takes it up
+    // in between.
     QFile::remove(path_);
+    for (int* fd : {&fd_, &lockFd_}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
 }

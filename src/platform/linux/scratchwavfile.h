@@ -4,15 +4,21 @@
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 
 // The sound of a recording in progress, written to disk as it arrives. The
-// header is brought up to date every half second of sound, so a crash leaves
-// a playable file that lacks at most the last half second.
+// header states the first sound as soon as it is written and is brought up
+// to date every half second of sound after that, so a crash leaves a
+// playable file that lacks at most the last half second.
 //
 // The file is a PCM WAV (format tag 1) whose header reserves room for the
 // 64-bit sizes of RF64: a recording that passes the 4 GiB limit of WAV is
 // turned into RF64 in place, without moving its sound.
+//
+// While this object holds the file it holds flock(LOCK_EX) on it: another
+// copy of the program takes an unsaved file that nobody locks for one that a
+// crash left behind.
 class ScratchWavFile {
   public:
     // The largest size a RIFF WAV can state.
@@ -22,25 +28,32 @@ class ScratchWavFile {
     ScratchWavFile(const ScratchWavFile&) = delete;
     ScratchWavFile& operator=(const ScratchWavFile&) = delete;
 
-    // A new file with a name of its own in `folder`; null when it cannot be
-    // made. `riffLimit`: the file size above which the file becomes RF64.
+    // A new file with a name of its own in `folder`, which is made when
+    // missing; null when it cannot be made, with the errno in `error`.
+    // `riffLimit`: the file size above which the file becomes RF64.
     static std::unique_ptr<ScratchWavFile> Create(const QString& folder, const AudioFormat& format,
-                                                  qint64 riffLimit = kRiffLimit);
+                                                  qint64 riffLimit = kRiffLimit,
+                                                  int* error = nullptr);
 
-    // Appends raw sample bytes in the file's format. False once a write has failed.
+    // Appends raw sample bytes in the file's format. False once a write has
+    // failed: the file then ends at the last whole write and its header says so.
     bool Append(const void* data, qint64 bytes);
     // Brings the header up to date with every byte appended so far.
     void UpdateHeader();
     // Writes the final header and closes the file; the file stays on disk.
-    bool Finish();
-    // Closes the file if needed and deletes it.
+    // `keepLocked`: the lock stays until this object is gone, so that a file
+    // finished in order to be moved never looks abandoned meanwhile.
+    bool Finish(bool keepLocked = false);
+    // Deletes the file and closes it.
     void Discard();
 
     const QString& path() const { return path_; }
     const AudioFormat& format() const { return format_; }
     qint64 bytes() const { return bytes_; }
     bool finished() const { return fd_ < 0; }
-    bool writeFailed() const { return writeFailed_; }
+    bool writeFailed() const { return writeError_ != 0; }
+    // The errno of the write that failed; 0 while none has.
+    int writeError() const { return writeError_; }
 
   private:
     ScratchWavFile(QString path, const AudioFormat& format, int fd, qint64 riffLimit);
@@ -49,8 +62,10 @@ class ScratchWavFile {
     QString path_;
     AudioFormat format_;
     int fd_;
+    int lockFd_ = -1; // holds the lock once the file is finished
     qint64 riffLimit_;
     qint64 bytes_ = 0;
     qint64 bytesSinceHeader_ = 0;
-    bool writeFailed_ = false;
+    // Set on the thread that writes the sound, read by the one that controls it.
+    std::atomic<int> writeError_ = 0;
 };

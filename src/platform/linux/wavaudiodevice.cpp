@@ -4,10 +4,18 @@
 #include "savefile.h"
 #include "scratchwavfile.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QtDebug>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 
@@ -16,6 +24,47 @@ using Verb = DeviceCommand::Verb;
 // The rates the audio server converts to exactly.
 constexpr int kLowestRate = 8000;
 constexpr int kHighestRate = 192000;
+
+// "PATH: the system's words for the error".
+QString Detail(const QString& path, int error) {
+    return QStringLiteral("%1: %2").arg(path, qt_error_string(error));
+}
+
+// Why no file can be made in `folder`, as an errno.
+int FolderError(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat status {};
+    if (stat(name.constData(), &status) != 0)
+        return errno;
+    if (!S_ISDIR(status.st_mode))
+        return ENOTDIR;
+    if (access(name.constData(), W_OK | X_OK) != 0)
+        return errno;
+    return EACCES;
+}
+
+qint64 FreeBytes(const QString& folder) {
+    struct statvfs space {};
+    if (statvfs(QFile::encodeName(folder).constData(), &space) != 0)
+        return -1;
+    return qint64(space.f_bavail) * qint64(space.f_frsize);
+}
+
+// MoveWithoutOverwrite answers in the device's terms; the system's words come
+// from looking at the target again. Empty when they cannot be told for sure.
+QString MoveFailureDetail(DeviceError error, const QString& target, qint64 bytes) {
+    const QString folder = QFileInfo(target).absolutePath();
+    switch (error) {
+    case DeviceError::FileExists:
+        return Detail(target, EEXIST);
+    case DeviceError::WriteFailed: {
+        const qint64 free = FreeBytes(folder);
+        return free >= 0 && free < bytes ? Detail(folder, ENOSPC) : QString();
+    }
+    default:
+        return Detail(folder, FolderError(folder));
+    }
+}
 
 } // namespace
 
@@ -28,6 +77,7 @@ WaveAudioDevice::WaveAudioDevice(Options options) : options_(std::move(options))
 }
 
 WaveAudioDevice::~WaveAudioDevice() {
+    *alive_ = false;
     Close();
 }
 
@@ -42,10 +92,36 @@ void WaveAudioDevice::SetProgressObserver(std::function<void(int percent)> obser
     progressObserver_ = std::move(observer);
 }
 
+void WaveAudioDevice::SetEventObserver(std::function<void(const DeviceEvent&)> observer) {
+    eventObserver_ = std::move(observer);
+}
+
+qint64 WaveAudioDevice::FreeRecordingSpace() const {
+    // A folder not made yet will be made on the file system of its nearest
+    // existing parent.
+    QString folder = QDir::cleanPath(QDir(options_.scratchFolder).absolutePath());
+    while (!QFileInfo::exists(folder) && folder != QDir::rootPath())
+        folder = QFileInfo(folder).path();
+    return FreeBytes(folder);
+}
+
+QString WaveAudioDevice::ErrorDetail() const {
+    return errorDetail_;
+}
+
 DeviceError WaveAudioDevice::Send(const QString& text) {
-    if (saving_)
+    if (saving_) {
+        errorDetail_.clear();
         return DeviceError::NotReady; // the recording is being copied
-    const DeviceCommand command = ParseDeviceCommand(text);
+    }
+    detail_.clear();
+    const DeviceError error = Handle(ParseDeviceCommand(text));
+    if (error != DeviceError::None)
+        errorDetail_ = detail_;
+    return error;
+}
+
+DeviceError WaveAudioDevice::Handle(const DeviceCommand& command) {
     switch (command.verb) {
     case Verb::Invalid:
         return command.error;
@@ -115,12 +191,15 @@ DeviceError WaveAudioDevice::SetFormat(const DeviceCommand& command) {
 }
 
 DeviceError WaveAudioDevice::Record() {
+    // A full disk ended this recording: it can be saved or discarded, not grown.
+    if (scratch_ && scratch_->writeFailed()) {
+        detail_ = Detail(scratch_->path(), scratch_->writeError());
+        return DeviceError::WriteFailed;
+    }
     if (state_ == State::Recording)
         return DeviceError::None;
     if (state_ == State::Paused) {
-        if (capture_->failed())
-            return DeviceError::NoAudioServer;
-        capture_->SetCorked(false);
+        capture_->SetCorked(false); // and tries a lost server again
         state_ = State::Recording;
         return DeviceError::None;
     }
@@ -129,17 +208,25 @@ DeviceError WaveAudioDevice::Record() {
     if (scratch_ && scratch_->finished())
         return DeviceError::NotReady;
     if (!scratch_) {
-        scratch_ = ScratchWavFile::Create(options_.scratchFolder, format_);
-        if (!scratch_)
+        int error = 0;
+        scratch_ = ScratchWavFile::Create(options_.scratchFolder, format_,
+                                          ScratchWavFile::kRiffLimit, &error);
+        if (!scratch_) {
+            detail_ = Detail(options_.scratchFolder, error);
             return DeviceError::WriteFailed;
+        }
     }
-    ScratchWavFile* file = scratch_.get();
     capture_ = std::make_unique<PulseCapture>(
         options_.server, format_,
-        [file](const void* data, qint64 bytes) { file->Append(data, bytes); });
+        [this](const void* data, qint64 bytes) { TakeSound(data, bytes); });
+    capture_->SetRecovery({[this](const QString& reason) { ServerLost(reason); },
+                           [this](qint64 gapMs) { ServerBack(gapMs); }});
     QString reason;
     if (!capture_->Start(&reason)) {
         qWarning("Cannot record: %s", qPrintable(reason));
+        detail_ = options_.server.isEmpty()
+                      ? reason
+                      : QStringLiteral("%1: %2").arg(QString::fromUtf8(options_.server), reason);
         capture_.reset();
         if (scratch_->bytes() == 0)
             Discard();
@@ -153,38 +240,47 @@ DeviceError WaveAudioDevice::Pause() {
     if (state_ == State::Stopped)
         return DeviceError::NotReady;
     if (state_ == State::Recording) {
-        capture_->SetCorked(true);
+        capture_->SetCorked(true); // and stops trying a lost server
         state_ = State::Paused;
     }
     return DeviceError::None;
 }
 
+// A full disk or a lost server has been told by an event already, and the
+// sound up to then is kept, so stop answers None for them too.
 DeviceError WaveAudioDevice::StopCapture() {
     if (state_ == State::Stopped)
         return DeviceError::None;
-    const bool lost = capture_->failed();
-    capture_.reset(); // takes in what the server still holds
+    capture_->Stop(); // takes in what the server still holds
+    capture_.reset();
     state_ = State::Stopped;
     scratch_->UpdateHeader();
-    if (scratch_->writeFailed())
-        return DeviceError::WriteFailed;
-    return lost ? DeviceError::NoAudioServer : DeviceError::None;
+    return DeviceError::None;
 }
 
 DeviceError WaveAudioDevice::Save(const QString& path) {
-    StopCapture(); // a lost server or a full disk still leaves sound to save
+    StopCapture();
     if (!scratch_)
         return DeviceError::NothingRecorded;
 
     const QFileInfo target(path);
-    if (target.exists() || target.isSymLink())
+    if (target.exists() || target.isSymLink()) {
+        detail_ = Detail(path, EEXIST);
         return DeviceError::FileExists;
+    }
     const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir() || !folder.isWritable())
+    if (!folder.isDir() || !folder.isWritable()) {
+        detail_ = Detail(folder.filePath(), FolderError(folder.filePath()));
         return DeviceError::CannotSave;
+    }
 
-    if (!scratch_->Finish())
+    // Kept locked until the move is done, so another copy of the program
+    // never takes the finished file for one a crash left behind.
+    if (!scratch_->Finish(true)) {
+        detail_ = Detail(scratch_->path(), scratch_->writeError());
         return DeviceError::WriteFailed;
+    }
+    const qint64 bytes = QFileInfo(scratch_->path()).size();
     // A copy of the observer: the observer may replace itself while it runs.
     const std::function<void(int)> observer = progressObserver_;
     saving_ = true;
@@ -192,6 +288,11 @@ DeviceError WaveAudioDevice::Save(const QString& path) {
     saving_ = false;
     if (error == DeviceError::None)
         scratch_.reset();
+    else
+        detail_ = MoveFailureDetail(error, path, bytes);
+    // Events that came during the copy follow once Send() has returned.
+    for (const DeviceEvent& event : std::exchange(heldEvents_, {}))
+        Post(event);
     return error;
 }
 
@@ -207,4 +308,63 @@ void WaveAudioDevice::Close() {
     Discard();
     alias_.clear();
     format_ = AudioFormat{};
+}
+
+// Audio thread, or the thread that stops the capture: never at the same time
+// as another use of the scratch file.
+void WaveAudioDevice::TakeSound(const void* data, qint64 bytes) {
+    if (scratch_->Append(data, bytes))
+        return;
+    // The file now ends at the last whole write and says so; nothing more is
+    // recorded into it.
+    capture_->Halt();
+    DeviceEvent event = EventNow(DeviceEvent::Kind::DiskFull);
+    event.path = scratch_->path();
+    event.reason = qt_error_string(scratch_->writeError());
+    Post(event);
+}
+
+void WaveAudioDevice::ServerLost(const QString& reason) {
+    scratch_->UpdateHeader(); // nothing more may come for a while
+    DeviceEvent event = EventNow(DeviceEvent::Kind::ServerLost);
+    event.reason = reason;
+    Post(event);
+}
+
+void WaveAudioDevice::ServerBack(qint64 gapMs) {
+    DeviceEvent event = EventNow(DeviceEvent::Kind::ServerBack);
+    event.gapMs = gapMs;
+    Post(event);
+}
+
+DeviceEvent WaveAudioDevice::EventNow(DeviceEvent::Kind kind) const {
+    DeviceEvent event{};
+    event.kind = kind;
+    const AudioFormat& format = scratch_->format();
+    event.recordedMs = scratch_->bytes() / format.bytesPerFrame() * 1000 / format.samplesPerSecond;
+    return event;
+}
+
+void WaveAudioDevice::Post(const DeviceEvent& event) {
+    if (QCoreApplication* application = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(
+            application,
+            [this, alive = alive_, event] {
+                if (*alive)
+                    Deliver(event);
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void WaveAudioDevice::Deliver(const DeviceEvent& event) {
+    if (saving_) {
+        heldEvents_.append(event); // a copy runs the event loop inside Send()
+        return;
+    }
+    if (eventObserver_) {
+        // A copy: the observer may replace itself while it runs.
+        const std::function<void(const DeviceEvent&)> observer = eventObserver_;
+        observer(event);
+    }
 }

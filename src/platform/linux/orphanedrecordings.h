@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/unsavedrecordings.h"
+
+#include <QString>
+
+// The recordings in the folder of unsaved recordings that no recorder holds.
+//
+// A recorder holds flock(LOCK_EX) on its file for as long as it writes it, so
+// a file whose lock can be taken is an orphan. Each operation takes that lock
+// itself and keeps it until it is done, so that two copies of the program
+// never repair, move or delete the same file at once.
+class OrphanedRecordings : public UnsavedRecordings {
+  public:
+    // The largest size a RIFF WAV can state; a longer recording is RF64.
+    static constexpr qint64 kRiffLimit = 0xFFFFFFFFLL;
+
+    // `riffLimit`: the file size above which a repaired header is RF64.
+    explicit OrphanedRecordings(QString folder, qint64 riffLimit = kRiffLimit);
+
+    QList<Recording> Find() override;
+    bool Save(const Recording& recording, const QString& target, QString* reason) override;
+    bool Delete(const Recording& recording, QString* reason) override;
+
+  private:
+    QString folder_;
+    qint64 riffLimit_;
+};

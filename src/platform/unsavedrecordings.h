@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+// Recordings that an earlier run left unsaved (a crash, a kill, a power cut).
+class UnsavedRecordings {
+  public:
+    struct Recording {
+        QString path;      // in the folder of unsaved recordings
+        QDateTime started; // when it began: from its name, else its file's birth/modification time
+        QDateTime lastWritten;   // the file's modification time: its last sound
+        qint64 milliseconds = 0; // the sound it holds
+    };
+    virtual ~UnsavedRecordings() = default;
+    // The recordings no running copy of the program holds, each with its header made true from
+    // the file's length. Unreadable or foreign files are left alone and not listed.
+    virtual QList<Recording> Find() = 0;
+    // Moves one into place at `target`, never over an existing file; false with the reason in
+    // the system's words.
+    virtual bool Save(const Recording& recording, const QString& target, QString* reason) = 0;
+    virtual bool Delete(const Recording& recording, QString* reason) = 0;
+};

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/unsavedrecordings.h"
+
+#include <QStringList>
+
+// Unsaved recordings that the test sets. Saves and deletes are recorded in
+// `log` ("save PATH to TARGET", "delete PATH"); a non-empty `refusal` makes
+// them fail with that reason, else they take the recording off the list.
+class FakeUnsavedRecordings : public UnsavedRecordings {
+  public:
+    QList<Recording> Find() override { return recordings; }
+    bool Save(const Recording& recording, const QString& target, QString* reason) override {
+        log.append(QStringLiteral("save %1 to %2").arg(recording.path, target));
+        return Done(recording, reason);
+    }
+    bool Delete(const Recording& recording, QString* reason) override {
+        log.append(QStringLiteral("delete %1").arg(recording.path));
+        return Done(recording, reason);
+    }
+
+    QList<Recording> recordings;
+    QStringList log;
+    QString refusal;
+
+  private:
+    bool Done(const Recording& recording, QString* reason) {
+        if (!refusal.isEmpty()) {
+            if (reason)
+                *reason = refusal;
+            return false;
+        }
+        recordings.removeIf([&](const Recording& r) { return r.path == recording.path; });
+        return true;
+    }
+};
