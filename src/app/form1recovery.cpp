@@ -33,9 +33,11 @@ void Form1::RecoverUnsavedRecordings() {
             unsaved, found, [this] { return RecoveryFolder(); }, platform_.dialogs);
         recoveryWindow_->setAttribute(Qt::WA_DeleteOnClose);
         // Over the main window, which shows at the end of start-up.
-        QTimer::singleShot(0, recoveryWindow_.data(), [window = recoveryWindow_] {
-            if (window)
-                window->show();
+        QTimer::singleShot(0, recoveryWindow_.data(), [this, window = recoveryWindow_] {
+            QRect area = window->frameGeometry();
+            area.moveCenter(frameGeometry().center());
+            window->move(area.topLeft());
+            window->show();
         });
         return;
     }

@@ -49,7 +49,10 @@ RecoveryWindow::RecoveryWindow(UnsavedRecordings& recordings,
     table->setSelectionMode(QAbstractItemView::SingleSelection);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->hide();
+    table->setWordWrap(false);
     table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     for (int row = 0; row < found_.size(); ++row) {
         const UnsavedRecordings::Recording& recording = found_[row];
         table->setItem(row, 0, new QTableWidgetItem(DisplayName(recording)));
