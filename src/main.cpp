@@ -55,6 +55,9 @@ int main(int argc, char* argv[]) {
                 new ScheduledTasksWindow(timers, {[&window] { return window.Check2->isChecked(); },
                                                   [&window] { window.Check2->setChecked(true); }});
             scheduledTasks->setAttribute(Qt::WA_DeleteOnClose);
+            // "Tick it now" follows the main window's box both ways.
+            QObject::connect(window.Check2, &QCheckBox::stateChanged, scheduledTasks,
+                             &ScheduledTasksWindow::StartRecordingChanged);
         }
         scheduledTasks->show();
         scheduledTasks->raise();

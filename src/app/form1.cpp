@@ -13,6 +13,7 @@
 #include "platform/waveinput.h"
 
 #include "recorder/minutes.h"
+#include "streams/streamaddress.h"
 
 #include <QAction>
 #include <QApplication>
@@ -223,6 +224,9 @@ void Form1::BuildControls() {
     cboURL = Named(new QComboBox(this), "cboURL");
     cboURL->setEditable(true);
     cboURL->setInsertPolicy(QComboBox::NoInsert);
+    // The box keeps what was typed: no completion that replaces it, and an
+    // entry matches only in the same letter case.
+    cboURL->setCompleter(nullptr);
     cboURL->setToolTip(QStringLiteral(
         "Enter the Internet Stream Address or a path to a file in this box. For help on "
         "locating an address, please see the Help menu."));
@@ -371,6 +375,8 @@ void Form1::BuildMenus() {
     record = add(tools, "record", QStringLiteral("&Record"));
     pause = add(tools, "pause", QStringLiteral("&Pause"));
     stop = add(tools, "stop", QStringLiteral("&Stop"));
+    inputMenu = Named(tools->addMenu(QStringLiteral("Recording &Input")), "inputMenu");
+    connect(inputMenu, &QMenu::aboutToShow, this, &Form1::FillInputMenu);
     QMenu* sched = Named(menuBar->addMenu(QStringLiteral("&Schedule")), "sched");
     task = add(sched, "task", QStringLiteral("&Windows Scheduled Tasks..."));
     QMenu* help = Named(menuBar->addMenu(QStringLiteral("&Help")), "help");
@@ -433,7 +439,7 @@ void Form1::ConnectHandlers() {
     connect(&platform_.streamPlayer, &StreamPlayer::playing, this,
             [this](const QString& address) { cmdGo->setToolTip(address); });
     connect(&platform_.streamPlayer, &StreamPlayer::titleChanged, this,
-            [this](const QString& title) { cmdGo->setToolTip(title); });
+            [this](const QString& title) { cmdGo->setToolTip(TitleForTip(title)); });
     connect(&platform_.streamPlayer, &StreamPlayer::stopped, this,
             [this] { cmdGo->setToolTip(QStringLiteral("Connect to Internet stream")); });
     connect(Command5, &QPushButton::clicked, this, Command([this] { ChooseRecordingFolder(); }));
@@ -486,6 +492,7 @@ void Form1::Load() {
     LoadStreamList();
     ListInputDevices();
     ApplySettings();
+    LoadInputChoice();
     PrepareCaptureDevice();
     paused_ = false;
     StartStreamOnOpen();
@@ -539,6 +546,7 @@ void Form1::closeEvent(QCloseEvent* event) {
         Stop();
     CloseMeterInput();
     platform_.sleepInhibitor.Release();
+    platform_.streamPlayer.Navigate(QString()); // whatever other windows stay open
     QCoreApplication::processEvents();
     event->accept();
 }

@@ -4,6 +4,7 @@
 #include "platform/commanddevice.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
+#include "platform/waveinput.h"
 #include "recorder/qualitypreset.h"
 
 #include <QPixmap>
@@ -20,6 +21,7 @@ class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QMenuBar;
 class QProgressBar;
 class QPushButton;
@@ -154,6 +156,7 @@ class Form1 : public QWidget {
     QAction* record;
     QAction* pause;
     QAction* stop;
+    QMenu* inputMenu; // Recording Input: what the recording and the meters take
     QAction* task;
     QAction* helpfile;
     QAction* MP3EncoderHelp;
@@ -205,6 +208,14 @@ class Form1 : public QWidget {
     void StreamListNotSaved();
     void StreamFailed(const QString& address, const QString& reason);
     QStringList StreamEntries() const;
+
+    // The recording input.
+    void LoadInputChoice();
+    void UseChosenInput();
+    std::optional<WaveInput::Device> InputDevice(const QString& source) const;
+    void FillInputMenu();
+    void ChooseInput(const QString& source);
+    int MeterDevice() const;
 
     // The level meters.
     void ListInputDevices();
@@ -263,6 +274,9 @@ class Form1 : public QWidget {
     QString lastSavedPath_;
 
     bool toldStreamListFailure_ = false;
+    QString chosenInput_; // the audio server's name for it; empty: the default input
+    bool toldInputGone_ = false;
+    QList<WaveInput::Device> inputDevices_; // as last asked
     bool meterOn_ = false;
 
     bool meterInputOpen_ = false;

@@ -30,7 +30,8 @@ void Form1::PrepareMeters() {
 
 void Form1::ListInputDevices() {
     Combo1->clear();
-    for (const WaveInput::Device& device : platform_.waveInput.Devices()) {
+    inputDevices_ = platform_.waveInput.Devices();
+    for (const WaveInput::Device& device : inputDevices_) {
         if (device.meterFormat)
             Combo1->addItem(device.name + QLatin1Char(' ') + QString::number(device.id), device.id);
     }
@@ -43,12 +44,10 @@ void Form1::ListInputDevices() {
     }
 }
 
-// Opens the device that the list's selected entry names, or the default
-// input when the list is empty.
+// Opens the recording input: the one chosen in the Tools menu, else the
+// default input, so the meters show what a recording would take.
 void Form1::StartMeter() {
-    const int id =
-        Combo1->currentIndex() >= 0 ? Combo1->currentData().toInt() : WaveInput::kDefaultDevice;
-    if (!platform_.waveInput.Open(id)) {
+    if (!platform_.waveInput.Open(MeterDevice())) {
         ShowMessage(QStringLiteral("Wave input device failed to open"), Dialogs::Icon::Critical);
         return;
     }

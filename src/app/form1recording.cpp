@@ -55,6 +55,10 @@ void Form1::Record() {
     platform_.device.Send(QStringLiteral("close all"));
     platform_.device.Send(kOpenCapture);
     const std::optional<QualityPreset> preset = SendPreset();
+    if (!chosenInput_.isEmpty() && !startingUp_) {
+        inputDevices_ = platform_.waveInput.Devices(); // it may have gone since
+        UseChosenInput();
+    }
     platform_.device.Send(QStringLiteral("seek capture to start"));
     const DeviceError answer = platform_.device.Send(QStringLiteral("record capture"));
     if (answer != DeviceError::None) {

@@ -4,6 +4,7 @@
 
 #include "common/paths.h"
 #include "platform/streamplayer.h"
+#include "streams/streamaddress.h"
 #include "streams/streamlist.h"
 
 #include <QCheckBox>
@@ -42,7 +43,8 @@ void Form1::StartStreamOnOpen() {
 // Plays the address, and remembers it when the list does not hold it yet
 // (compared exactly, letter case included).
 void Form1::Go() {
-    const QString address = cboURL->currentText();
+    const QString address = CleanStreamAddress(cboURL->currentText());
+    cboURL->setEditText(address);
     PlayStream(address);
     if (StreamEntries().contains(address, Qt::CaseSensitive))
         return;

@@ -9,6 +9,9 @@
 // The two settings files of the main window, in the program folder.
 inline constexpr char kMainSettingsFile[] = "tndixrec.tdx";
 inline constexpr char kFolderFile[] = "tndixrec2.tdx";
+// The recording input chosen in the Tools menu: one record holding the audio
+// server's name for it, empty for the server's default input.
+inline constexpr char kInputFile[] = "tndixrec4.tdx";
 
 // The ten values of the main settings file, in the file's order.
 struct MainSettings {

@@ -184,6 +184,10 @@ void ScheduledTasksWindow::ShowAnswer(const Answer& answer) {
     UpdateButtons();
 }
 
+void ScheduledTasksWindow::StartRecordingChanged() {
+    UpdateButtons();
+}
+
 void ScheduledTasksWindow::UpdateButtons() {
     addButton->setEnabled(available_ && !asking_);
     deleteButton->setEnabled(available_ && !asking_ && schedules->currentItem());

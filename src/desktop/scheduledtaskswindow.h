@@ -35,6 +35,8 @@ class ScheduledTasksWindow : public QWidget {
 
     // Reads the schedules and the scheduler's state afresh, in the background.
     void Refresh();
+    // "Start recording when Audio Recorder opens" was ticked or unticked.
+    void StartRecordingChanged();
 
     QListWidget* schedules;
     QPushButton* deleteButton;

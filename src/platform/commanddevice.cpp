@@ -14,6 +14,9 @@ QString CommandDevice::ErrorDetail() const {
     return {};
 }
 
+void CommandDevice::SetInput(const QString&) {
+}
+
 QString DeviceErrorText(DeviceError error) {
     switch (error) {
     case DeviceError::None:

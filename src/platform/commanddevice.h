@@ -58,6 +58,11 @@ class CommandDevice {
     // tandix-audio-recorder/unsaved: Not a directory"); empty when there is
     // nothing to add.
     virtual QString ErrorDetail() const;
+    // The input the next recording takes, by the audio server's name for it
+    // (WaveInput::Device::source); empty: the server's default input, followed
+    // when the user changes it. A recording under way, paused or not, keeps
+    // its input. Devices with a single input ignore it.
+    virtual void SetInput(const QString& source);
 };
 
 // A short English description of an answer, for messages and test output.

@@ -16,14 +16,21 @@ class WaveInput : public QObject {
 
     struct Device {
         int id;
-        QString name;
+        QString name;     // what the user sees, "Monitor of ..." for a monitor
         bool meterFormat; // can deliver 8-bit stereo at 11025 Hz
+        // The audio server's own name for the input: unlike `id`, it stays the
+        // same when the server restarts, so a settings file can keep it.
+        // Initialized so that a list of devices may leave these two out.
+        QString source = {};
+        bool monitor = false; // what an output plays, not a microphone or line in
     };
 
     using QObject::QObject;
 
     // The input devices in the order of their identifiers.
     virtual QList<Device> Devices() = 0;
+    // The `source` of the input taken by default; empty when unknown.
+    virtual QString DefaultSource() { return {}; }
     // Opens device `id` (kDefaultDevice: the default input) and starts
     // delivering buffers; false when it cannot be opened.
     virtual bool Open(int id) = 0;

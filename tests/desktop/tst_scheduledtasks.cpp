@@ -222,6 +222,10 @@ class TestScheduledTasks : public QObject {
         window.tickButton->click();
         QVERIFY(ticked);
         QVERIFY(!window.tickButton->isEnabled());
+        // Unticked in the main window: offered again.
+        ticked = false;
+        window.StartRecordingChanged();
+        QVERIFY(window.tickButton->isEnabled());
     }
 
     void theWindowSaysWhenSchedulesCannotBeMade() {

@@ -2,11 +2,12 @@
 
 #include "platform/waveinput.h"
 
-// A wave input whose devices and buffers come from the test. It records the
-// identifiers it is opened with, and resets and closes.
+// A wave input whose devices, default source and buffers come from the test.
+// It records the identifiers it is opened with, and resets and closes.
 class FakeWaveInput : public WaveInput {
   public:
     QList<Device> Devices() override { return devices; }
+    QString DefaultSource() override { return defaultSource; }
     bool Open(int id) override {
         opened.append(id);
         open = openSucceeds;
@@ -26,7 +27,9 @@ class FakeWaveInput : public WaveInput {
             emit bufferReady(buffer);
     }
 
-    QList<Device> devices{{0, QStringLiteral("Monitor of Built-in Audio"), true}};
+    QList<Device> devices{{0, QStringLiteral("Monitor of Built-in Audio"), true,
+                           QStringLiteral("builtin.monitor"), true}};
+    QString defaultSource;
     bool openSucceeds = true;
     bool open = false;
     QList<int> opened;

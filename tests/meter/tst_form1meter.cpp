@@ -1,7 +1,10 @@
 // The level meters of the main window on a wave input double.
 #include "app/form1run.h"
 
+#include <QAction>
 #include <QComboBox>
+#include <QFile>
+#include <QMenu>
 #include <QProgressBar>
 
 namespace {
@@ -40,7 +43,7 @@ class TestForm1Meter : public QObject {
 
         Press(form.ProgressBar1);
         QVERIFY(form.meterOn());
-        QCOMPARE(run.waveInput.opened, QList<int>{0});
+        QCOMPARE(run.waveInput.opened, QList<int>{WaveInput::kDefaultDevice}); // the default input
         run.waveInput.Deliver(LeftOnly());
         QCOMPARE(form.ProgressBar1->value(), 128); // "L"
         QCOMPARE(form.ProgressBar2->value(), 0);   // "R"
@@ -110,16 +113,51 @@ class TestForm1Meter : public QObject {
         QCOMPARE(run.waveInput.opened, QList<int>{-1});
     }
 
-    void theSelectedEntryOpensItsOwnDevice() {
+    // Tools > Recording Input lists the server's inputs, an output's monitor
+    // as what the computer plays. The choice is what the recording and the
+    // meters take, and it is kept for the next start.
+    void theRecordingInputIsChosenInTheWindow() {
         Run run;
-        run.waveInput.devices = {
-            {0, "Line In", false}, {1, "Monitor of Speakers", true}, {2, "USB Mic", true}};
+        run.waveInput.devices = {{3, "Built-in Microphone", true, "alsa_input.mic", false},
+                                 {7, "Monitor of Speakers", true, "alsa_output.spk.monitor", true}};
         Form1& form = run.Load();
-        QCOMPARE(form.Combo1->count(), 2);
-        QCOMPARE(form.Combo1->itemText(0), QString("Monitor of Speakers 1"));
-        QVERIFY(!form.Combo1->isVisible());
+        QCOMPARE(run.device.inputs, QStringList{QString()}); // the default input
+        emit form.inputMenu->aboutToShow();
+        const QList<QAction*> actions = form.inputMenu->actions();
+        QStringList captions;
+        for (const QAction* action : actions)
+            captions << action->text();
+        QCOMPARE(captions, QStringList({"Default input", "Built-in Microphone",
+                                        "What the computer plays (Speakers)"}));
+        QVERIFY(actions[0]->isChecked());
+
+        actions[2]->trigger();
+        QCOMPARE(run.device.input, QString("alsa_output.spk.monitor"));
         Press(form.ProgressBar1);
-        QCOMPARE(run.waveInput.opened, QList<int>{1});
+        QCOMPARE(run.waveInput.opened, QList<int>{7});
+        QCOMPARE(QFile::exists(run.dir.filePath("program/tndixrec4.tdx")), true);
+
+        run.form.reset();
+        run.device.inputs.clear();
+        Form1& again = run.Load();
+        QCOMPARE(run.device.inputs, QStringList{"alsa_output.spk.monitor"});
+        emit again.inputMenu->aboutToShow();
+        QVERIFY(again.inputMenu->actions()[2]->isChecked());
+        QVERIFY(run.dialogs.messages.isEmpty());
+    }
+
+    // A chosen input that has gone: the default input, said once.
+    void aGoneInputFallsBackToTheDefault() {
+        Run run;
+        run.WriteFile(run.dir.filePath("program/tndixrec4.tdx"), "\"usb_mic\"\r\n");
+        Form1& form = run.Load();
+        QCOMPARE(run.device.input, QString());
+        form.Command2->click();
+        QCOMPARE(run.device.input, QString());
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY(run.dialogs.messages[0].text.contains("\"usb_mic\" is not there any more"));
+        Press(form.ProgressBar1);
+        QCOMPARE(run.waveInput.opened.last(), WaveInput::kDefaultDevice);
     }
 
     // An input that stops delivering stops the meters, with one message.

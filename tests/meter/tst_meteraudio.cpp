@@ -1,6 +1,6 @@
-// The meters on the private audio server: the wave input cuts what the
-// server delivers into exact buffers, and a tone in the left channel shows
-// on the "L" bar only.
+// The meters on the private audio server: the wave input names the server's
+// sources, cuts what the server delivers into exact buffers, and a tone in
+// the left channel shows on the "L" bar only.
 #include "app/form1run.h"
 #include "platform/linux/pulsewaveinput.h"
 #include "platform/testsignal.h"
@@ -60,6 +60,43 @@ class TestMeterAudio : public QObject {
         QTest::qWait(300);
         QCOMPARE(buffers.size(), before);
         QVERIFY(!input.Open(devices.size())); // no such device
+    }
+
+    // Each device carries the server's own name for its source, which a
+    // settings file keeps, and tells a monitor from a source of its own.
+    void devicesNameTheirSourcesAndTellMonitors_data() {
+        QTest::addColumn<QString>("source");
+        QTest::addColumn<bool>("monitor");
+        QTest::newRow("the null sink's monitor") << "rec_sink.monitor" << true;
+        QTest::newRow("the loopback sink's monitor") << "loop_sink.monitor" << true;
+        QTest::newRow("the remap source") << "rec_source" << false;
+    }
+
+    void devicesNameTheirSourcesAndTellMonitors() {
+        QFETCH(QString, source);
+        QFETCH(bool, monitor);
+        PulseWaveInput input;
+        const QList<WaveInput::Device> devices = input.Devices();
+        const auto device =
+            std::find_if(devices.begin(), devices.end(),
+                         [&](const WaveInput::Device& d) { return d.source == source; });
+        QVERIFY2(device != devices.end(), qPrintable(source));
+        QCOMPARE(device->monitor, monitor);
+        QCOMPARE(device->name.startsWith("Monitor of "), monitor);
+    }
+
+    void theDefaultSourceIsNamed_data() {
+        QTest::addColumn<QByteArray>("server");
+        QTest::addColumn<QString>("defaultSource");
+        QTest::newRow("the test's server") << QByteArray() << "rec_source";
+        QTest::newRow("no server") << QByteArray("unix:/nonexistent/tandix/native") << "";
+    }
+
+    void theDefaultSourceIsNamed() {
+        QFETCH(QByteArray, server);
+        QFETCH(QString, defaultSource);
+        PulseWaveInput input(server);
+        QCOMPARE(input.DefaultSource(), defaultSource);
     }
 
     void leftToneShowsOnTheLeftBar() {

@@ -1,5 +1,6 @@
 // The capture device against a private audio server: a tone played into the
-// server's null sink comes back through the default source into the file.
+// server's null sink comes back through the default source, or the chosen
+// one, into the file.
 #include "platform/linux/wavaudiodevice.h"
 #include "platform/testsignal.h"
 #include "recorder/qualitypreset.h"
@@ -48,6 +49,25 @@ bool Locked(const QString& path) {
 
 QString Save(const QString& path) {
     return QStringLiteral("save capture ") + path;
+}
+
+// Asks the server at `address` (empty: the test's own server) to do something.
+bool Pactl(const QByteArray& address, const QStringList& arguments) {
+    QProcess pactl;
+    if (!address.isEmpty()) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert("PULSE_SERVER", QString::fromUtf8(address));
+        pactl.setProcessEnvironment(environment);
+    }
+    pactl.start("pactl", arguments);
+    return pactl.waitForFinished() && pactl.exitStatus() == QProcess::NormalExit &&
+           pactl.exitCode() == 0;
+}
+
+// An input that records silence, unlike every source of the fixture's server,
+// which all hear the tone played into it.
+bool LoadQuietSource(const QByteArray& address) {
+    return Pactl(address, {"load-module", "module-null-source", "source_name=quiet_source"});
 }
 
 // A second private server that a test may stop while recording.
@@ -582,6 +602,116 @@ class TestWaveAudioDevice : public QObject {
                                 .arg(levelBefore)
                                 .arg(levelAfter)
                                 .arg(kToneDecibels)));
+    }
+
+    // The chosen input is recorded, whatever the default; an empty choice
+    // goes back to the default, here a silent one.
+    void recordsTheChosenInput() {
+        PrivateServer server(
+            QStringLiteral("/tmp/tdx-input-%1").arg(QCoreApplication::applicationPid()));
+        QVERIFY(server.ok());
+        QVERIFY(LoadQuietSource(server.address()));
+        QVERIFY(Pactl(server.address(), {"set-default-source", "quiet_source"}));
+        Play(
+            30, [](double) { return 1000.0; }, server.address());
+
+        constexpr int kRate = 11025; // 8-bit mono, before any set command
+        const struct {
+            QString input;
+            bool tone;
+        } cases[] = {{"rec_sink.monitor", true}, {"", false}, {"rec_source", true}};
+        WaveAudioDevice device({scratch(), server.address()});
+        for (const auto& take : cases) {
+            device.SetInput(take.input);
+            Record(device);
+            QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= 1.5 * kRate, kPatienceMs);
+            const QString path = file(QStringLiteral("take %1.wav").arg(take.input));
+            QCOMPARE(device.Send(Save(path)), DeviceError::None);
+
+            const SoundFile sound = ReadSoundFile(path);
+            QVERIFY(sound.ok);
+            const double level = RmsDecibels(sound, 0.2, sound.seconds() - 0.1);
+            const QString report =
+                QStringLiteral("input \"%1\": level %2 dB").arg(take.input).arg(level);
+            if (take.tone)
+                QVERIFY2(std::abs(level - kToneDecibels) <= 0.2, qPrintable(report));
+            else
+                QVERIFY2(level < -60, qPrintable(report));
+        }
+    }
+
+    // An input the server does not have is named in the refusal; the device
+    // records again once the input is one the server has.
+    void aMissingInputIsRefusedByName() {
+        Play(2.5, [](double) { return 1000.0; });
+        WaveAudioDevice device({scratch(), {}});
+        QCOMPARE(device.Send(kOpen), DeviceError::None);
+        device.SetInput("no_such_source");
+        QCOMPARE(device.Send("record capture"), DeviceError::NoAudioServer);
+        QCOMPARE(device.ErrorDetail(), QString("no_such_source: no such input"));
+        QVERIFY(scratchFiles().isEmpty());
+
+        device.SetInput("");
+        QCOMPARE(device.Send("record capture"), DeviceError::None);
+        QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() > 0, kPatienceMs);
+        QCOMPARE(device.Send(Save(file("default.wav"))), DeviceError::None);
+        QVERIFY(ReadSoundFile(file("default.wav")).ok);
+    }
+
+    // After a lost server the recording goes on from the chosen input, or
+    // from the default input when the server has come back without it.
+    void aReturningServerRecordsTheChosenInputIfItHasIt_data() {
+        QTest::addColumn<bool>("inputBack");
+        QTest::newRow("the chosen input is back") << true;
+        QTest::newRow("the chosen input is gone") << false;
+    }
+
+    void aReturningServerRecordsTheChosenInputIfItHasIt() {
+        QFETCH(bool, inputBack);
+        PrivateServer server(
+            QStringLiteral("/tmp/tdx-return-%1").arg(QCoreApplication::applicationPid()));
+        QVERIFY(server.ok());
+        QVERIFY(LoadQuietSource(server.address()));
+        Play(
+            60, [](double) { return 1000.0; }, server.address());
+        constexpr int kRate = 11025;
+        WaveAudioDevice device({scratch(), server.address()});
+        QList<DeviceEvent> events;
+        device.SetEventObserver([&](const DeviceEvent& event) { events << event; });
+        device.SetInput("quiet_source");
+        Record(device);
+        QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= kRate, kPatienceMs);
+
+        server.Stop();
+        QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), kPatienceMs);
+        QCOMPARE(events.first().kind, DeviceEvent::Kind::ServerLost);
+        const qint64 before = scratchBytes();
+        // Paused, the device does not try the server until it is set up again.
+        QCOMPARE(device.Send("pause capture"), DeviceError::None);
+        QVERIFY(server.Start());
+        if (inputBack)
+            QVERIFY(LoadQuietSource(server.address()));
+        Play(
+            60, [](double) { return 1000.0; }, server.address());
+        QCOMPARE(device.Send("record capture"), DeviceError::None);
+        QTRY_VERIFY_WITH_TIMEOUT(events.size() >= 2, kPatienceMs);
+        QCOMPARE(events[1].kind, DeviceEvent::Kind::ServerBack);
+        // Long enough after the gap that the second tone has surely begun.
+        constexpr double kAfterGap = 2.5;
+        QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= before + kAfterGap * kRate, kPatienceMs);
+        QCOMPARE(device.Send(Save(file("return.wav"))), DeviceError::None);
+
+        const SoundFile sound = ReadSoundFile(file("return.wav"));
+        QVERIFY(sound.ok);
+        const double levelBefore = RmsDecibels(sound, 0.2, double(before) / kRate - 0.1);
+        const double levelAfter = RmsDecibels(sound, sound.seconds() - 0.5, sound.seconds());
+        const QString report =
+            QStringLiteral("%1 dB before the gap, %2 dB after").arg(levelBefore).arg(levelAfter);
+        QVERIFY2(levelBefore < -60, qPrintable(report));
+        if (inputBack)
+            QVERIFY2(levelAfter < -60, qPrintable(report));
+        else
+            QVERIFY2(std::abs(levelAfter - kToneDecibels) <= 1, qPrintable(report));
     }
 
     // A folder that cannot be made is named, with the system's reason.

@@ -1,11 +1,14 @@
 // The address box, Go and the delete commands on a stream player double.
 #include "app/form1run.h"
+#include "streams/streamaddress.h"
 #include "streams/streamlist.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 
 namespace {
 
@@ -173,10 +176,73 @@ class TestForm1Streams : public QObject {
         Go(form, "http://radio.example/live.mp3");
         emit run.streamPlayer.playing("http://radio.example/live.mp3");
         QCOMPARE(form.cmdGo->toolTip(), QString("http://radio.example/live.mp3"));
-        emit run.streamPlayer.titleChanged("Morning Show");
-        QCOMPARE(form.cmdGo->toolTip(), QString("Morning Show"));
+        emit run.streamPlayer.titleChanged("Artist <feat. X>");
+        QCOMPARE(form.cmdGo->toolTip(), TitleForTip("Artist <feat. X>"));
         emit run.streamPlayer.stopped("http://radio.example/live.mp3");
         QCOMPARE(form.cmdGo->toolTip(), QString("Connect to Internet stream"));
+    }
+
+    // The box keeps exactly what was typed: nothing completes it, a case
+    // variant is an entry of its own, and typing alone plays nothing and
+    // writes nothing.
+    void typedAddressesAreKeptAsTyped() {
+        Run run;
+        run.WriteFile(ListPath(run),
+                      "\"http://radio.example/live.mp3\"\r\n\"http://radio.example/stall\"\r\n");
+        Form1& form = run.Load();
+        QApplication::setActiveWindow(&form);
+        auto type = [&](const QString& text) {
+            form.cboURL->setEditText(QString());
+            form.cboURL->setFocus();
+            QTest::keyClicks(form.cboURL->lineEdit(), text);
+        };
+        type("http://radio.example/st");
+        QCOMPARE(form.cboURL->currentText(), QString("http://radio.example/st"));
+        type("HTTP://RADIO.example/LIVE.mp3");
+        QTest::keyClick(form.cboURL->lineEdit(), Qt::Key_Return);
+        form.cmbMinutes->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.cboURL->currentText(), QString("HTTP://RADIO.example/LIVE.mp3"));
+        QVERIFY(run.streamPlayer.addresses.isEmpty());
+        QVERIFY(!QFile::exists(run.settingsPath()));
+        form.cmdGo->click();
+        QCOMPARE(run.streamPlayer.addresses, QStringList{"HTTP://RADIO.example/LIVE.mp3"});
+        QCOMPARE(Items(form.cboURL),
+                 QStringList({"http://radio.example/live.mp3", "http://radio.example/stall",
+                              "HTTP://RADIO.example/LIVE.mp3"}));
+    }
+
+    // A pasted address loses its blanks; one without a scheme gets http://.
+    void goCleansTheAddress_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("played");
+        QTest::newRow("blanks") << "  http://a.example/x \t"
+                                << "http://a.example/x";
+        QTest::newRow("no scheme") << " radio.example:8000/live"
+                                   << "http://radio.example:8000/live";
+        QTest::newRow("absolute path") << "/music/x.mp3"
+                                       << "/music/x.mp3";
+    }
+
+    void goCleansTheAddress() {
+        QFETCH(QString, typed);
+        QFETCH(QString, played);
+        Run run;
+        Form1& form = run.Load();
+        Go(form, typed);
+        QCOMPARE(run.streamPlayer.addresses, QStringList{played});
+        QCOMPARE(ReadStreamList(ListPath(run)), QStringList{played});
+        QCOMPARE(form.cboURL->currentText(), played);
+    }
+
+    // The stream ends with the main window, whatever other windows stay open.
+    void exitStopsTheStream() {
+        Run run;
+        Form1& form = run.Load();
+        Go(form, "http://radio.example/live.mp3");
+        form.ShowProgramHelp();
+        form.eXIT->trigger();
+        QCOMPARE(run.streamPlayer.addresses.last(), QString());
     }
 
     void aListThatCannotBeSavedIsReportedOnce() {

@@ -1,5 +1,6 @@
 // The stream list file and playlist reading.
 #include "streams/playlist.h"
+#include "streams/streamaddress.h"
 #include "streams/streamlist.h"
 
 #include "common/settingsrecord.h"
@@ -169,6 +170,52 @@ class TestStreamList : public QObject {
         QVERIFY(!IsPlaylistAddress("http://r.example/live.mp3"));
         QVERIFY(IsHlsPlaylist("#EXTM3U\n#EXT-X-TARGETDURATION:6\nseg1.ts\n"));
         QVERIFY(!IsHlsPlaylist("#EXTM3U\nhttp://r.example/live.mp3\n"));
+    }
+
+    void addressesAreCleaned_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("clean");
+        QTest::newRow("as it is") << "http://a.example/live"
+                                  << "http://a.example/live";
+        QTest::newRow("blanks around") << " \thttps://a.example/x  "
+                                       << "https://a.example/x";
+        QTest::newRow("host only") << "radio.example/live.mp3"
+                                   << "http://radio.example/live.mp3";
+        QTest::newRow("host and port") << "localhost:8000/live"
+                                       << "http://localhost:8000/live";
+        QTest::newRow("other scheme") << "mms://a.example/x"
+                                      << "mms://a.example/x";
+        QTest::newRow("absolute path") << "/no/such/file.mp3"
+                                       << "/no/such/file.mp3";
+        QTest::newRow("blank") << "   "
+                               << "";
+    }
+
+    void addressesAreCleaned() {
+        QFETCH(QString, typed);
+        QFETCH(QString, clean);
+        QCOMPARE(CleanStreamAddress(typed), clean);
+    }
+
+    void anExistingRelativePathStaysAPath() {
+        QTemporaryDir dir;
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(dir.path()));
+        QFile file("song.mp3");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString clean = CleanStreamAddress(" song.mp3 ");
+        QDir::setCurrent(before);
+        QCOMPARE(clean, QString("song.mp3"));
+    }
+
+    // Titles show as plain text, cut to a tooltip's length.
+    void titlesArePlainAndShort() {
+        const QString bold = TitleForTip("<b>x</b> & Artist <feat. Y>");
+        QVERIFY2(bold.contains("&lt;b&gt;x&lt;/b&gt; &amp; Artist &lt;feat. Y&gt;"),
+                 qPrintable(bold));
+        const QString longTitle = TitleForTip(QString(3000, 'a'), 120);
+        QVERIFY(longTitle.contains(QString(119, 'a') + QChar(0x2026)));
+        QVERIFY(!longTitle.contains(QString(120, 'a')));
     }
 };
 

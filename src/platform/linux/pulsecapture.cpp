@@ -75,8 +75,9 @@ bool PulseCapture::Start(QString* error) {
 }
 
 // Called with the mainloop locked and the context ready: a record stream in
-// the capture's format, connected; false when it cannot even be asked for.
-bool PulseCapture::ConnectStream() {
+// the capture's format from `source`, connected; false when it cannot even be
+// asked for.
+bool PulseCapture::ConnectStream(const QByteArray& source) {
     const pa_sample_spec sampleSpec = SampleSpec(format_);
     stream_ = pa_stream_new(context_, "Recording", &sampleSpec, nullptr);
     if (!stream_)
@@ -91,8 +92,22 @@ bool PulseCapture::ConnectStream() {
                         : static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &sampleSpec));
     // Without a source name the stream records from the server's default
     // source and follows it when the user picks another one.
-    return pa_stream_connect_record(stream_, source_.isEmpty() ? nullptr : source_.constData(),
-                                    &attr, PA_STREAM_ADJUST_LATENCY) == 0;
+    return pa_stream_connect_record(stream_, source.isEmpty() ? nullptr : source.constData(), &attr,
+                                    PA_STREAM_ADJUST_LATENCY) == 0;
+}
+
+// Called with the mainloop locked once a lost server answers again. A server
+// that has come back without the chosen source (a restart that did not load
+// its module) would refuse it on every try: the default source it has is
+// recorded instead.
+void PulseCapture::Reconnect() {
+    if (source_.isEmpty()) {
+        ConnectStream({});
+        return;
+    }
+    if (pa_operation* op = pa_context_get_source_info_by_name(context_, source_.constData(),
+                                                              &PulseCapture::OnChosenSource, this))
+        pa_operation_unref(op);
 }
 
 // Called with the mainloop locked: connects the stream and waits until both
@@ -108,7 +123,7 @@ bool PulseCapture::WaitUntilReady(QString* error) {
             break;
         pa_threaded_mainloop_wait(mainloop_);
     }
-    if (pa_context_get_state(context_) == PA_CONTEXT_READY && ConnectStream()) {
+    if (pa_context_get_state(context_) == PA_CONTEXT_READY && ConnectStream(source_)) {
         while (pa_stream_get_state(stream_) == PA_STREAM_CREATING && !timedOut &&
                PA_CONTEXT_IS_GOOD(pa_context_get_state(context_)))
             pa_threaded_mainloop_wait(mainloop_);
@@ -291,7 +306,7 @@ void PulseCapture::OnContextState(pa_context* context, void* self) {
     if (!PA_CONTEXT_IS_GOOD(state))
         capture->ConnectionFailed();
     else if (state == PA_CONTEXT_READY && capture->lost_ && !capture->stream_)
-        capture->ConnectStream(); // a stream that fails shows it in its state
+        capture->Reconnect(); // a stream that fails shows it in its state
     pa_threaded_mainloop_signal(capture->mainloop_, 0);
 }
 
@@ -314,6 +329,17 @@ void PulseCapture::OnTimeout(pa_mainloop_api*, pa_time_event*, const struct time
 
 void PulseCapture::OnRetry(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
     static_cast<PulseCapture*>(self)->Retry();
+}
+
+// Called once with the chosen source, then once more at the end of the
+// answer; or once with none, when the server does not have it.
+void PulseCapture::OnChosenSource(pa_context* context, const pa_source_info* info, int eol,
+                                  void* self) {
+    auto* capture = static_cast<PulseCapture*>(self);
+    if (eol > 0 || context != capture->context_ || !capture->lost_ || capture->stream_ ||
+        pa_context_get_state(context) != PA_CONTEXT_READY)
+        return;
+    capture->ConnectStream(info ? capture->source_ : QByteArray());
 }
 
 void PulseCapture::OnOperationDone(pa_stream*, int, void* self) {

@@ -11,6 +11,7 @@
 struct pa_threaded_mainloop;
 struct pa_context;
 struct pa_stream;
+struct pa_source_info;
 struct pa_mainloop_api;
 struct pa_time_event;
 struct timeval;
@@ -42,7 +43,8 @@ class PulseCapture {
     PulseCapture& operator=(const PulseCapture&) = delete;
 
     // Before Start: a lost server no longer ends the capture; the same
-    // source is recorded again, into the same sink, once the server is back.
+    // source is recorded again, into the same sink, once the server is back,
+    // or its default source when the server no longer has that one.
     void SetRecovery(Recovery recovery);
     // Connects and starts the stream; false with a reason when it cannot.
     // Blocks until the server answers, or for at most 5 s.
@@ -63,11 +65,14 @@ class PulseCapture {
     static void OnStreamState(pa_stream* stream, void* self);
     static void OnReadable(pa_stream* stream, size_t bytes, void* self);
     static void OnOperationDone(pa_stream* stream, int success, void* self);
+    static void OnChosenSource(pa_context* context, const pa_source_info* info, int eol,
+                               void* self);
     static void OnTimeout(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
                           void* self);
     static void OnRetry(pa_mainloop_api* api, pa_time_event* event, const struct timeval* when,
                         void* self);
-    bool ConnectStream();
+    bool ConnectStream(const QByteArray& source);
+    void Reconnect();
     void ReadAvailable();
     bool WaitUntilReady(QString* error);
     void ConnectionFailed();

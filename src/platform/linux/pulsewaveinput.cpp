@@ -23,10 +23,15 @@ QList<WaveInput::Device> PulseWaveInput::Devices() {
     sourceNames_.clear();
     QList<Device> devices;
     for (const PulseSource& source : sources) {
-        devices.append({static_cast<int>(sourceNames_.size()), source.description, true});
+        devices.append({static_cast<int>(sourceNames_.size()), source.description, true,
+                        QString::fromUtf8(source.name), source.monitor});
         sourceNames_.append(source.name);
     }
     return devices;
+}
+
+QString PulseWaveInput::DefaultSource() {
+    return QString::fromUtf8(PulseDefaultSource(server_));
 }
 
 bool PulseWaveInput::Open(int id) {

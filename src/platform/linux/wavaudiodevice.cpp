@@ -1,6 +1,7 @@
 #include "wavaudiodevice.h"
 
 #include "pulsecapture.h"
+#include "pulsesources.h"
 #include "savefile.h"
 #include "scratchwavfile.h"
 
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QtDebug>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -107,6 +109,10 @@ qint64 WaveAudioDevice::FreeRecordingSpace() const {
 
 QString WaveAudioDevice::ErrorDetail() const {
     return errorDetail_;
+}
+
+void WaveAudioDevice::SetInput(const QString& source) {
+    input_ = source.toUtf8();
 }
 
 DeviceError WaveAudioDevice::Send(const QString& text) {
@@ -218,13 +224,15 @@ DeviceError WaveAudioDevice::Record() {
     }
     capture_ = std::make_unique<PulseCapture>(
         options_.server, format_,
-        [this](const void* data, qint64 bytes) { TakeSound(data, bytes); });
+        [this](const void* data, qint64 bytes) { TakeSound(data, bytes); }, input_);
     capture_->SetRecovery({[this](const QString& reason) { ServerLost(reason); },
                            [this](qint64 gapMs) { ServerBack(gapMs); }});
     QString reason;
     if (!capture_->Start(&reason)) {
         qWarning("Cannot record: %s", qPrintable(reason));
-        detail_ = options_.server.isEmpty()
+        detail_ = MissingInput()
+                      ? QStringLiteral("%1: no such input").arg(QString::fromUtf8(input_))
+                  : options_.server.isEmpty()
                       ? reason
                       : QStringLiteral("%1: %2").arg(QString::fromUtf8(options_.server), reason);
         capture_.reset();
@@ -234,6 +242,17 @@ DeviceError WaveAudioDevice::Record() {
     }
     state_ = State::Recording;
     return DeviceError::None;
+}
+
+// The server answers but has no source of the chosen name. Asked only after
+// a refusal, whose reason ("No such entity") does not say which name is wrong.
+bool WaveAudioDevice::MissingInput() const {
+    if (input_.isEmpty())
+        return false;
+    const QList<PulseSource> sources = ListPulseSources(options_.server);
+    return !sources.isEmpty() &&
+           std::none_of(sources.begin(), sources.end(),
+                        [this](const PulseSource& source) { return source.name == input_; });
 }
 
 DeviceError WaveAudioDevice::Pause() {

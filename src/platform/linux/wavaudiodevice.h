@@ -15,8 +15,13 @@ class PulseCapture;
 class ScratchWavFile;
 
 // The capture device on Linux: takes the command strings and records from the
-// audio server's default source into a scratch file, which save moves into
-// place. One device is open at a time, under the alias it was opened with.
+// chosen source of the audio server, or its default source, into a scratch
+// file, which save moves into place. One device is open at a time, under the
+// alias it was opened with.
+//
+// A chosen source the server does not have makes "record capture" answer
+// NoAudioServer, with ErrorDetail() "NAME: no such input": no sound can be had
+// from the server, and the window already tells that answer to the user.
 //
 // A save across file systems copies the recording while the window's events
 // go on being handled. A command sent meanwhile (from a click, a timer) is
@@ -25,9 +30,10 @@ class ScratchWavFile;
 // Sound is written on the audio thread as it arrives. When the disk is full
 // the recording ends there, whole and saveable. When the audio server goes
 // away the recording waits for it, trying again every second on the audio
-// thread, and goes on into the same file once it is back. Both are told to
-// the window by events; "stop capture" afterwards answers None, since the
-// sound up to then is kept.
+// thread, and goes on into the same file once it is back: from the same
+// source, or from the default source when the server no longer has the chosen
+// one. Both are told to the window by events; "stop capture" afterwards
+// answers None, since the sound up to then is kept.
 class WaveAudioDevice : public CommandDevice {
   public:
     struct Options {
@@ -47,6 +53,7 @@ class WaveAudioDevice : public CommandDevice {
     void SetEventObserver(std::function<void(const DeviceEvent&)> observer) override;
     qint64 FreeRecordingSpace() const override;
     QString ErrorDetail() const override;
+    void SetInput(const QString& source) override;
 
     // The user's folder for unsaved recordings.
     static QString DefaultScratchFolder();
@@ -58,6 +65,7 @@ class WaveAudioDevice : public CommandDevice {
     DeviceError Open(const DeviceCommand& command);
     DeviceError SetFormat(const DeviceCommand& command);
     DeviceError Record();
+    bool MissingInput() const;
     DeviceError Pause();
     DeviceError StopCapture();
     DeviceError Save(const QString& path);
@@ -74,7 +82,8 @@ class WaveAudioDevice : public CommandDevice {
     void Deliver(const DeviceEvent& event);
 
     Options options_;
-    QString alias_; // empty while no device is open
+    QString alias_;    // empty while no device is open
+    QByteArray input_; // the source the next recording takes; empty: the default
     AudioFormat format_;
     State state_ = State::Stopped;
     std::unique_ptr<ScratchWavFile> scratch_;
