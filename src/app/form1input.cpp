@@ -70,8 +70,17 @@ void Form1::FillInputMenu() {
                 Command([this, source] { ChooseInput(source); }));
     };
     add(QStringLiteral("Default input"), QString());
+    QStringList captions;
     for (const WaveInput::Device& device : inputDevices_)
-        add(InputCaption(device), device.source);
+        captions << InputCaption(device);
+    for (int i = 0; i < inputDevices_.size(); ++i) {
+        // Two outputs of one kind read alike: the server's name tells them apart.
+        const QString caption =
+            captions.count(captions[i]) > 1
+                ? QStringLiteral("%1 [%2]").arg(captions[i], inputDevices_[i].source)
+                : captions[i];
+        add(caption, inputDevices_[i].source);
+    }
 }
 
 void Form1::ChooseInput(const QString& source) {

@@ -119,7 +119,9 @@ class TestForm1Meter : public QObject {
     void theRecordingInputIsChosenInTheWindow() {
         Run run;
         run.waveInput.devices = {{3, "Built-in Microphone", true, "alsa_input.mic", false},
-                                 {7, "Monitor of Speakers", true, "alsa_output.spk.monitor", true}};
+                                 {7, "Monitor of Speakers", true, "alsa_output.spk.monitor", true},
+                                 {8, "Monitor of HDMI", true, "hdmi1.monitor", true},
+                                 {9, "Monitor of HDMI", true, "hdmi2.monitor", true}};
         Form1& form = run.Load();
         QCOMPARE(run.device.inputs, QStringList{QString()}); // the default input
         emit form.inputMenu->aboutToShow();
@@ -128,7 +130,9 @@ class TestForm1Meter : public QObject {
         for (const QAction* action : actions)
             captions << action->text();
         QCOMPARE(captions, QStringList({"Default input", "Built-in Microphone",
-                                        "What the computer plays (Speakers)"}));
+                                        "What the computer plays (Speakers)",
+                                        "What the computer plays (HDMI) [hdmi1.monitor]",
+                                        "What the computer plays (HDMI) [hdmi2.monitor]"}));
         QVERIFY(actions[0]->isChecked());
 
         actions[2]->trigger();
