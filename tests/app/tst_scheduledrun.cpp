@@ -25,6 +25,17 @@ const double kToneDecibels = 20 * std::log10(0.5 / std::sqrt(2.0));
 // A server nobody listens on: the program finds no audio server.
 const QMap<QString, QString> kNoAudioServer{{"PULSE_SERVER", "unix:/nonexistent/native"}};
 
+// Half a minute of a 1 kHz tone at half scale into the sink that the default
+// input records.
+bool PlayTone(const Installation& installation, QProcess& player) {
+    const QString tone = installation.path("tone.wav");
+    if (!WriteSineFile(
+            tone, 30, [](double) { return 1000.0; }, 0.5))
+        return false;
+    player.start("paplay", {"--device=rec_sink", tone});
+    return player.waitForStarted();
+}
+
 } // namespace
 
 class TestScheduledRun : public QObject {
@@ -47,12 +58,8 @@ class TestScheduledRun : public QObject {
         QFETCH(bool, encoderNoticeDue);
         Installation installation("60", {}, {}, encoderNoticeDue);
         QVERIFY(installation.ok());
-        const QString tone = installation.path("tone.wav");
-        QVERIFY(WriteSineFile(
-            tone, 30, [](double) { return 1000.0; }, 0.5));
         QProcess player;
-        player.start("paplay", {"--device=rec_sink", tone});
-        QVERIFY(player.waitForStarted());
+        QVERIFY(PlayTone(installation, player));
         QTest::qWait(300);
 
         QProcess recorder;
@@ -103,12 +110,8 @@ class TestScheduledRun : public QObject {
         QFETCH(bool, unattended);
         Installation installation("60");
         QVERIFY(installation.ok());
-        const QString tone = installation.path("tone.wav");
-        QVERIFY(WriteSineFile(
-            tone, 30, [](double) { return 1000.0; }, 0.5));
         QProcess player;
-        player.start("paplay", {"--device=rec_sink", tone});
-        QVERIFY(player.waitForStarted());
+        QVERIFY(PlayTone(installation, player));
 
         QProcess first;
         installation.Start(first);
