@@ -2,121 +2,34 @@
 
 #include "audioformat.h"
 #include "savefile.h"
+#include "scratchwavheader.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QtEndian>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
 
-// The header of the recorder's scratch files (ScratchWavFile): RIFF or RF64
-// (12 bytes), a JUNK chunk that turns into ds64 past 4 GiB (8 + 28), fmt
-// (8 + 16) and the head of the data chunk (8). Both files must stay in step.
-constexpr int kHeaderSize = 80;
-constexpr int kDs64Size = 28;
-constexpr quint32 kSizeInDs64 = 0xFFFFFFFF;
-constexpr quint16 kFormatPcm = 1;
-// Far above any rate a recorder uses, low enough that no byte count overflows.
-constexpr quint32 kHighestRate = 1000000;
-
-using HeaderBytes = std::array<char, kHeaderSize>;
-
-struct Sound {
-    AudioFormat format;
-    quint64 bytes = 0;
-};
-
-// The format and the stated sound of a file that starts as the recorder's
-// files do; nothing for any other file.
-std::optional<Sound> ReadHeader(const HeaderBytes& header) {
-    const char* h = header.data();
-    const auto is = [h](int at, const char* tag) { return std::memcmp(h + at, tag, 4) == 0; };
-    const auto u16 = [h](int at) { return qFromLittleEndian<quint16>(h + at); };
-    const auto u32 = [h](int at) { return qFromLittleEndian<quint32>(h + at); };
-    const bool rf64 = is(0, "RF64");
-    if (!(rf64 || is(0, "RIFF")) || !is(8, "WAVE") || !is(12, rf64 ? "ds64" : "JUNK") ||
-        u32(16) != kDs64Size || !is(48, "fmt ") || u32(52) != 16 || u16(56) != kFormatPcm ||
-        !is(72, "data"))
-        return std::nullopt;
-    const quint16 channels = u16(58);
-    const quint32 rate = u32(60);
-    const quint16 bits = u16(70);
-    const quint16 frameBytes = u16(68);
-    if ((channels != 1 && channels != 2) || (bits != 8 && bits != 16) || rate == 0 ||
-        rate > kHighestRate || frameBytes != channels * bits / 8 || u32(64) != rate * frameBytes)
-        return std::nullopt;
-    return Sound{AudioFormat{int(rate), channels, bits},
-                 rf64 ? qFromLittleEndian<quint64>(h + 28) : u32(76)};
-}
-
-// The header ScratchWavFile writes when it finishes a file of that sound.
-HeaderBytes FinishedHeader(const Sound& sound, qint64 riffLimit) {
-    const quint64 pad = sound.bytes % 2;
-    const quint64 riffSize = kHeaderSize - 8 + sound.bytes + pad;
-    const bool rf64 = riffSize + 8 > quint64(riffLimit);
-    HeaderBytes header{};
-    char* at = header.data();
-    const auto tag = [&at](const char* name) {
-        std::memcpy(at, name, 4);
-        at += 4;
-    };
-    const auto put = [&at](auto value) {
-        qToLittleEndian(value, at);
-        at += sizeof value;
-    };
-    if (rf64) {
-        tag("RF64");
-        put(kSizeInDs64);
-        tag("WAVE");
-        tag("ds64");
-        put(quint32(kDs64Size));
-        put(riffSize);
-        put(sound.bytes);
-        put(quint64(sound.bytes / sound.format.bytesPerFrame()));
-        put(quint32(0)); // no table of other chunk sizes
-    } else {
-        tag("RIFF");
-        put(quint32(riffSize));
-        tag("WAVE");
-        tag("JUNK");
-        put(quint32(kDs64Size));
-        at += kDs64Size;
-    }
-    tag("fmt ");
-    put(quint32(16));
-    put(kFormatPcm);
-    put(quint16(sound.format.channels));
-    put(quint32(sound.format.samplesPerSecond));
-    put(quint32(sound.format.bytesPerSecond()));
-    put(quint16(sound.format.bytesPerFrame()));
-    put(quint16(sound.format.bitsPerSample));
-    tag("data");
-    put(rf64 ? kSizeInDs64 : quint32(sound.bytes));
-    return header;
-}
+constexpr int kHeaderSize = kScratchHeaderSize;
 
 // Makes the header of a locked file state the sound the file holds: whole
 // frames only, so a frame torn by the crash is cut off. The modification time
 // is kept, since it tells when the recording last heard sound. The sound, or
 // nothing for a file that is not the recorder's or cannot be written.
-std::optional<Sound> Repair(int fd, const struct stat& status, qint64 riffLimit) {
-    HeaderBytes header;
+std::optional<ScratchSound> Repair(int fd, const struct stat& status, qint64 riffLimit) {
+    ScratchHeader header;
     if (status.st_size < kHeaderSize || pread(fd, header.data(), kHeaderSize, 0) != kHeaderSize)
         return std::nullopt;
-    std::optional<Sound> sound = ReadHeader(header);
+    std::optional<ScratchSound> sound = ReadScratchHeader(header);
     if (!sound)
         return std::nullopt;
     const quint64 held = quint64(status.st_size) - kHeaderSize;
@@ -124,7 +37,7 @@ std::optional<Sound> Repair(int fd, const struct stat& status, qint64 riffLimit)
     if (!(sound->bytes % 2 == 1 && held == sound->bytes + 1))
         sound->bytes = held;
     sound->bytes -= sound->bytes % sound->format.bytesPerFrame();
-    const HeaderBytes repaired = FinishedHeader(*sound, riffLimit);
+    const ScratchHeader repaired = MakeScratchHeader(sound->format, sound->bytes, true, riffLimit);
     const off_t size = off_t(kHeaderSize + sound->bytes + sound->bytes % 2);
     // The header first: should the size change fail, the sound is still whole.
     bool written = false;
@@ -223,21 +136,6 @@ bool Taken(const LockedFile& file, QString* reason) {
     return file.error() == 0;
 }
 
-// MoveWithoutOverwrite answers in the capture device's terms; the system's
-// words come from asking about the target folder again.
-QString MoveFailure(DeviceError error, const QString& target, qint64 bytes) {
-    if (error == DeviceError::FileExists)
-        return qt_error_string(EEXIST);
-    const QByteArray folder = QFile::encodeName(QFileInfo(target).absolutePath());
-    if (access(folder.constData(), W_OK | X_OK) != 0)
-        return qt_error_string(errno);
-    struct statvfs space {};
-    if (error == DeviceError::WriteFailed && statvfs(folder.constData(), &space) == 0 &&
-        qint64(space.f_bavail * space.f_frsize) < bytes)
-        return qt_error_string(ENOSPC);
-    return DeviceErrorText(error);
-}
-
 } // namespace
 
 OrphanedRecordings::OrphanedRecordings(QString folder, qint64 riffLimit)
@@ -256,7 +154,7 @@ QList<UnsavedRecordings::Recording> OrphanedRecordings::Find() {
         const LockedFile file(path);
         if (file.error() != 0)
             continue;
-        const std::optional<Sound> sound = Repair(file.fd(), file.status(), riffLimit_);
+        const std::optional<ScratchSound> sound = Repair(file.fd(), file.status(), riffLimit_);
         if (!sound)
             continue;
         Recording recording;
@@ -283,9 +181,9 @@ bool OrphanedRecordings::Save(const Recording& recording, const QString& target,
     const LockedFile file(recording.path);
     if (!Taken(file, reason))
         return false;
-    const DeviceError error = MoveWithoutOverwrite(recording.path, target);
-    if (error != DeviceError::None) {
-        SetReason(reason, MoveFailure(error, target, file.status().st_size));
+    int cause = 0;
+    if (MoveWithoutOverwrite(recording.path, target, {}, &cause) != DeviceError::None) {
+        SetReason(reason, qt_error_string(cause));
         return false;
     }
     return true;

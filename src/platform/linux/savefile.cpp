@@ -163,11 +163,14 @@ int CopyWhileHandlingEvents(const QString& from, const QString& to, const Progre
 
 // The rename itself refuses an existing target (EEXIST) and a missing folder
 // (ENOENT), so nothing is checked beforehand that could change meanwhile.
-DeviceError MoveWithoutOverwrite(const QString& from, const QString& to, const Progress& progress) {
+DeviceError MoveWithoutOverwrite(const QString& from, const QString& to, const Progress& progress,
+                                 int* cause) {
     const QByteArray fromName = QFile::encodeName(from);
     const QByteArray toName = QFile::encodeName(to);
     int error = RenameNoReplace(fromName, toName);
     if (error == EXDEV)
         error = CopyWhileHandlingEvents(from, to, progress);
+    if (cause)
+        *cause = error;
     return error == 0 ? DeviceError::None : ErrorFor(error);
 }

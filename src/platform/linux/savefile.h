@@ -15,6 +15,8 @@
 // The copy runs on a worker thread while the calling thread goes on handling
 // its events, so a window stays responsive; meanwhile `progress` hears on the
 // calling thread the share of the bytes copied to disk, 0..100, once per whole
-// percent. A rename reports nothing.
+// percent. A rename reports nothing. On failure `cause` (when given) gets the
+// system's error number, for messages in the system's words.
 DeviceError MoveWithoutOverwrite(const QString& from, const QString& to,
-                                 const std::function<void(int percent)>& progress = {});
+                                 const std::function<void(int percent)>& progress = {},
+                                 int* cause = nullptr);

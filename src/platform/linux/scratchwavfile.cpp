@@ -1,13 +1,12 @@
 #include "scratchwavfile.h"
 
+#include "scratchwavheader.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QtEndian>
 
-#include <array>
 #include <cerrno>
-#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -19,32 +18,7 @@ namespace {
 // playable to within half a second while costing two small writes a second.
 constexpr int kHeaderUpdatesPerSecond = 2;
 
-// RIFF/RF64 header (12) + JUNK/ds64 chunk (8 + 28) + fmt chunk (8 + 16) + data chunk head (8).
-constexpr int kHeaderSize = 80;
-constexpr int kDs64Size = 28;
-constexpr quint32 kSizeInDs64 = 0xFFFFFFFF;
-constexpr quint16 kFormatPcm = 1;
-
-class HeaderWriter {
-  public:
-    void Tag(const char (&tag)[5]) {
-        std::memcpy(bytes_.data() + pos_, tag, 4);
-        pos_ += 4;
-    }
-    void U16(quint16 value) { Put(qToLittleEndian(value)); }
-    void U32(quint32 value) { Put(qToLittleEndian(value)); }
-    void U64(quint64 value) { Put(qToLittleEndian(value)); }
-    void Zeros(int count) { pos_ += count; }
-    const std::array<char, kHeaderSize>& bytes() const { return bytes_; }
-
-  private:
-    template <typename T> void Put(T value) {
-        std::memcpy(bytes_.data() + pos_, &value, sizeof value);
-        pos_ += sizeof value;
-    }
-    std::array<char, kHeaderSize> bytes_{};
-    int pos_ = 0;
-};
+constexpr int kHeaderSize = kScratchHeaderSize;
 
 // False with errno set when not every byte could be written.
 bool WriteAll(int fd, const char* data, qint64 bytes) {
@@ -145,39 +119,8 @@ std::unique_ptr<ScratchWavFile> ScratchWavFile::Create(const QString& folder,
 bool ScratchWavFile::WriteHeader(bool final) {
     // WAV needs an even data chunk; the pad byte is added when the file is finished.
     const qint64 pad = final ? bytes_ % 2 : 0;
-    const qint64 riffSize = kHeaderSize - 8 + bytes_ + pad;
-    const bool rf64 = riffSize + 8 > riffLimit_;
-    const quint64 frames = static_cast<quint64>(bytes_ / format_.bytesPerFrame());
-
-    HeaderWriter header;
-    if (rf64) {
-        header.Tag("RF64");
-        header.U32(kSizeInDs64);
-        header.Tag("WAVE");
-        header.Tag("ds64");
-        header.U32(kDs64Size);
-        header.U64(static_cast<quint64>(riffSize));
-        header.U64(static_cast<quint64>(bytes_));
-        header.U64(frames);
-        header.U32(0); // no table of other chunk sizes
-    } else {
-        header.Tag("RIFF");
-        header.U32(static_cast<quint32>(riffSize));
-        header.Tag("WAVE");
-        header.Tag("JUNK"); // room for the ds64 chunk should the file pass 4 GiB
-        header.U32(kDs64Size);
-        header.Zeros(kDs64Size);
-    }
-    header.Tag("fmt ");
-    header.U32(16);
-    header.U16(kFormatPcm);
-    header.U16(static_cast<quint16>(format_.channels));
-    header.U32(static_cast<quint32>(format_.samplesPerSecond));
-    header.U32(static_cast<quint32>(format_.bytesPerSecond()));
-    header.U16(static_cast<quint16>(format_.bytesPerFrame()));
-    header.U16(static_cast<quint16>(format_.bitsPerSample));
-    header.Tag("data");
-    header.U32(rf64 ? kSizeInDs64 : static_cast<quint32>(bytes_));
+    const ScratchHeader header =
+        MakeScratchHeader(format_, static_cast<quint64>(bytes_), final, riffLimit_);
 
     // False with errno set; a write that stops short without an error ran out of room.
     const auto put = [this](const char* data, qint64 size, qint64 at) {
@@ -188,7 +131,7 @@ bool ScratchWavFile::WriteHeader(bool final) {
     };
     if (pad && !put("", 1, kHeaderSize + bytes_))
         return false;
-    return put(header.bytes().data(), kHeaderSize, 0);
+    return put(header.data(), kHeaderSize, 0);
 }
 
 bool ScratchWavFile::Append(const void* data, qint64 bytes) {

@@ -52,22 +52,6 @@ qint64 FreeBytes(const QString& folder) {
     return qint64(space.f_bavail) * qint64(space.f_frsize);
 }
 
-// MoveWithoutOverwrite answers in the device's terms; the system's words come
-// from looking at the target again. Empty when they cannot be told for sure.
-QString MoveFailureDetail(DeviceError error, const QString& target, qint64 bytes) {
-    const QString folder = QFileInfo(target).absolutePath();
-    switch (error) {
-    case DeviceError::FileExists:
-        return Detail(target, EEXIST);
-    case DeviceError::WriteFailed: {
-        const qint64 free = FreeBytes(folder);
-        return free >= 0 && free < bytes ? Detail(folder, ENOSPC) : QString();
-    }
-    default:
-        return Detail(folder, FolderError(folder));
-    }
-}
-
 } // namespace
 
 WaveAudioDevice::WaveAudioDevice() : WaveAudioDevice(Options{}) {
@@ -299,16 +283,16 @@ DeviceError WaveAudioDevice::Save(const QString& path) {
         detail_ = Detail(scratch_->path(), scratch_->writeError());
         return DeviceError::WriteFailed;
     }
-    const qint64 bytes = QFileInfo(scratch_->path()).size();
     // A copy of the observer: the observer may replace itself while it runs.
     const std::function<void(int)> observer = progressObserver_;
     saving_ = true;
-    const DeviceError error = MoveWithoutOverwrite(scratch_->path(), path, observer);
+    int cause = 0;
+    const DeviceError error = MoveWithoutOverwrite(scratch_->path(), path, observer, &cause);
     saving_ = false;
     if (error == DeviceError::None)
         scratch_.reset();
     else
-        detail_ = MoveFailureDetail(error, path, bytes);
+        detail_ = Detail(cause == EEXIST ? path : target.absolutePath(), cause);
     // Events that came during the copy follow once Send() has returned.
     for (const DeviceEvent& event : std::exchange(heldEvents_, {}))
         Post(event);
