@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "platform/commanddevice.h"
 #include "platform/sleepinhibitor.h"
+#include "recorder/minutes.h"
 #include "recorder/qualitypreset.h"
 #include "recorder/recordingname.h"
 
@@ -96,10 +97,8 @@ void Form1::WarnOfLittleSpace(const std::optional<QualityPreset>& preset) {
     const qint64 free = platform_.device.FreeRecordingSpace();
     if (free < 0)
         return;
-    bool isNumber = false;
-    double minutes = cmbMinutes->currentText().toDouble(&isNumber);
-    if (!isNumber)
-        minutes = kMinutesWithoutChoice;
+    const double minutes =
+        MinutesFromText(cmbMinutes->currentText()).value_or(kMinutesWithoutChoice);
     const qint64 bytesPerSecond = preset ? preset->bytesPerSecond() : kOpeningBytesPerSecond;
     if (free >= static_cast<qint64>(minutes * 60 * bytesPerSecond))
         return;
@@ -126,11 +125,10 @@ void Form1::StopCounting() {
 // A scheduled start that could not record still ends when its recording
 // would have, so the run does not stay open for nobody.
 void Form1::EndScheduledRunAtChosenMinutes() {
-    bool isNumber = false;
-    const double minutes = cmbMinutes->currentText().toDouble(&isNumber);
-    if (!Command2->isEnabled() || !isNumber)
+    const std::optional<double> minutes = MinutesFromText(cmbMinutes->currentText());
+    if (!Command2->isEnabled() || !minutes)
         return;
-    QTimer::singleShot(static_cast<int>(minutes * 60 * 1000), this, [this] {
+    QTimer::singleShot(static_cast<int>(*minutes * 60 * 1000), this, [this] {
         if (Check2->isChecked() && Command2->isEnabled())
             close();
     });
@@ -195,8 +193,7 @@ void Form1::Stop() {
         ShowMessage(QStringLiteral("The disk that holds recordings while they are made is full "
                                    "(%1). The recording stopped after %2; that much was kept "
                                    "and saved as \"%3\".")
-                        .arg(full->reason,
-                             FormatElapsed(static_cast<int>((full->recordedMs + 500) / 1000)),
+                        .arg(full->reason, FormatElapsed(NearestSeconds(full->recordedMs)),
                              QDir::toNativeSeparators(lastSavedPath_)));
 
     lastRecordingName_ = name + QStringLiteral(".wav");
@@ -285,7 +282,7 @@ void Form1::DeviceReported(const DeviceEvent& event) {
         ShowMessage(QStringLiteral("The sound system was lost for %1 during the recording. The "
                                    "recording went on when it came back; that gap is missing "
                                    "from it.")
-                        .arg(FormatElapsed(static_cast<int>((event.gapMs + 500) / 1000))));
+                        .arg(FormatElapsed(NearestSeconds(event.gapMs))));
         break;
     }
 }
@@ -293,12 +290,10 @@ void Form1::DeviceReported(const DeviceEvent& event) {
 // The count follows the time recorded, not the ticks that arrived: a tick
 // that comes late shows the time as it is and stops the recording then.
 void Form1::Timer2Tick() {
-    constexpr qint64 kHalfSecond = 500; // a tick a little early or late shows the second it meant
-    elapsedSeconds_ = static_cast<int>((RecordedMilliseconds() + kHalfSecond) / 1000);
+    elapsedSeconds_ = NearestSeconds(RecordedMilliseconds());
     lblTimer->setText(FormatElapsed(elapsedSeconds_));
     // Without a chosen number of minutes the recording runs until it is stopped.
-    bool isNumber = false;
-    const double minutes = cmbMinutes->currentText().toDouble(&isNumber);
-    if (isNumber && minutes * 60 <= elapsedSeconds_)
+    const std::optional<double> minutes = MinutesFromText(cmbMinutes->currentText());
+    if (minutes && *minutes * 60 <= elapsedSeconds_)
         Stop();
 }

@@ -4,6 +4,7 @@
 #include "common/paths.h"
 #include "pictures.h"
 #include "platform/dialogs.h"
+#include "recorder/minutes.h"
 #include "recorder/recordingname.h"
 
 #include <QDir>
@@ -60,8 +61,7 @@ RecoveryWindow::RecoveryWindow(UnsavedRecordings& recordings,
             row, 1,
             new QTableWidgetItem(recording.started.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
         table->setItem(row, 2,
-                       new QTableWidgetItem(
-                           FormatElapsed(static_cast<int>((recording.milliseconds + 500) / 1000))));
+                       new QTableWidgetItem(FormatElapsed(NearestSeconds(recording.milliseconds))));
     }
     if (!found_.isEmpty())
         table->selectRow(0);

@@ -11,3 +11,14 @@ QStringList MinutesEntries() {
     entries << QStringLiteral("1000");
     return entries;
 }
+
+std::optional<double> MinutesFromText(const QString& text) {
+    bool isNumber = false;
+    const double minutes = text.toDouble(&isNumber);
+    return isNumber ? std::optional<double>(minutes) : std::nullopt;
+}
+
+int NearestSeconds(qint64 milliseconds) {
+    constexpr qint64 kHalfSecond = 500;
+    return static_cast<int>((milliseconds + kHalfSecond) / 1000);
+}
