@@ -58,7 +58,7 @@ int main(int argc, char* argv[]) {
     OrphanedRecordings unsaved(program.filePath("unsaved"));
     LogindSleepInhibitor sleepInhibitor;
     Form1 form(Platform{device, dialogs, clock, shell, input, player, starter, systemInfo, unsaved,
-                        sleepInhibitor, program.path(), program.path()});
+                        sleepInhibitor, ProgramFolders::Beside(program.path()), program.path()});
     form.Load();
 
     int buffers = 0;

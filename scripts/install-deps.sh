@@ -1,23 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian 12 packages that the build, the tests and the program
-# need, when any of them is missing. Runs apt-get directly as root, through
-# sudo otherwise.
+# Installs the Debian 12 packages that are missing. With no argument, what the
+# program needs to build and run; with "test", also what the tests need.
+# Runs apt-get directly as root, through sudo otherwise.
 set -euo pipefail
 
 packages=(
     # build
     cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libpulse-dev
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
-    # run: playing streams (Icecast/Shoutcast MP3, Ogg, AAC, HLS) to the sound server
+    # run: playing streams (Icecast/Shoutcast MP3, Ogg, AAC, HLS) to the sound
+    # server, and LAME behind the MP3 encoder front end
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
-    gstreamer1.0-libav gstreamer1.0-pulseaudio
-    # tests: the private audio server and its tools, reading WAV files back,
-    # the private Icecast radio and its source, a private system bus with a
-    # stand-in logind
-    pulseaudio pulseaudio-utils libsndfile1-dev icecast2 ffmpeg curl lame
-    dbus-daemon python3-dbusmock
+    gstreamer1.0-libav gstreamer1.0-pulseaudio lame
 )
-
+if [ "${1:-}" = test ]; then
+    packages+=(
+        # the private audio server and its tools, reading WAV files back, the
+        # private Icecast radio and its source, a private system bus with a
+        # stand-in logind, and checking the installed desktop entry and
+        # AppStream file
+        pulseaudio pulseaudio-utils libsndfile1-dev icecast2 ffmpeg curl
+        dbus-daemon python3-dbusmock desktop-file-utils appstream
+    )
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -3,7 +3,7 @@
 # stops the private audio server that the recording tests use.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh test
 bash scripts/build.sh
 cd build
 ctest --output-on-failure --parallel 2

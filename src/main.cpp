@@ -1,5 +1,6 @@
 #include "app/form1.h"
 #include "common/paths.h"
+#include "common/programfolders.h"
 #include "desktop/scheduledtaskswindow.h"
 #include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
@@ -17,7 +18,9 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QPointer>
+#include <QStandardPaths>
 #include <QStyleFactory>
 #include <QThreadPool>
 #include <QTimer>
@@ -40,8 +43,12 @@ int main(int argc, char* argv[]) {
     LinuxSystemInfo systemInfo;
     OrphanedRecordings unsavedRecordings(WaveAudioDevice::DefaultScratchFolder());
     LogindSleepInhibitor sleepInhibitor;
+    const ProgramFolders folders = ProgramFolders::Find(
+        ProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    if (folders.installed)
+        QDir().mkpath(folders.settings);
     Form1 window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer, programStarter,
-                          systemInfo, unsavedRecordings, sleepInhibitor, ProgramFolder(),
+                          systemInfo, unsavedRecordings, sleepInhibitor, folders,
                           MusicOrHomeFolder()});
 
     // The desktop has no scheduler window of its own: the program's

@@ -82,7 +82,7 @@ FrmAbout* Form1::aboutBox() const {
 void Form1::LoadHelpPane(const QString& name, const QString& page, QPoint offset) {
     if (!mdiForm1_)
         mdiForm1_ = new MDIForm1();
-    mdiForm1_->LoadChild(name, JoinPath(platform_.programFolder, page), offset);
+    mdiForm1_->LoadChild(name, JoinPath(platform_.folders.help, page), offset);
 }
 
 void Form1::ShowProgramHelp() {

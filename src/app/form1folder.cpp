@@ -14,7 +14,7 @@ void Form1::ChooseRecordingFolder() {
     recordingFolder_ = path;
     // A folder file that cannot be written is skipped: this run still uses
     // the new folder, the next start reads the old file.
-    WriteSettingsFile(JoinPath(platform_.programFolder, QLatin1String(kFolderFile)),
+    WriteSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kFolderFile)),
                       {SettingsField::string(path)});
     Text2->setText(path);
 }

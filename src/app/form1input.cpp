@@ -28,7 +28,7 @@ QString InputCaption(const WaveInput::Device& device) {
 } // namespace
 
 void Form1::LoadInputChoice() {
-    chosenInput_ = ReadSettingsFile(JoinPath(platform_.programFolder, QLatin1String(kInputFile)))
+    chosenInput_ = ReadSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kInputFile)))
                        .field(0)
                        .textForm();
     UseChosenInput();
@@ -86,7 +86,7 @@ void Form1::FillInputMenu() {
 void Form1::ChooseInput(const QString& source) {
     chosenInput_ = source;
     toldInputGone_ = false;
-    WriteSettingsFile(JoinPath(platform_.programFolder, QLatin1String(kInputFile)),
+    WriteSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kInputFile)),
                       {SettingsField::string(source)});
     UseChosenInput();
     if (meterOn_) { // the meters follow at once

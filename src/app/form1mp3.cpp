@@ -10,11 +10,16 @@
 #include <QSignalBlocker>
 
 bool Form1::EncoderPresent() const {
-    return FileExists(JoinPath(platform_.programFolder, QLatin1String(kEncoderProgram)));
+    const QString program = QLatin1String(kEncoderProgram);
+    return FileExists(JoinPath(platform_.folders.EncoderFolder(program), program));
 }
 
 void Form1::ShowEncoderNotice() {
-    ShowMessage(EncoderNotice(), Dialogs::Icon::None);
+    // An installed program says where its encoder goes: the folder that the
+    // notice names is the program's own only when it runs from there.
+    const ProgramFolders& folders = platform_.folders;
+    ShowMessage(EncoderNotice(folders.installed ? folders.settings : QString()),
+                Dialogs::Icon::None);
 }
 
 // A change of the box's tick: kept and saved when the encoder is there,

@@ -27,16 +27,17 @@ void Form1::SaveSettings() {
     settings.startStream = CheckValue(Check3->checkState());
     settings.streamAddress = cboURL->currentText();
     // A file that cannot be written is left as it was; the controls keep their values.
-    WriteSettingsFile(JoinPath(platform_.programFolder, QLatin1String(kMainSettingsFile)),
+    WriteSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kMainSettingsFile)),
                       MainSettingsRecord(settings));
 }
 
 void Form1::LoadSettings() {
-    held_ = ReadSettingsFile(JoinPath(platform_.programFolder, QLatin1String(kMainSettingsFile)));
+    held_ =
+        ReadSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kMainSettingsFile)));
     const std::optional<Qt::CheckState> recordOnOpen = CheckStateFromField(held_.field(7));
     recordOnOpenInFile_ = recordOnOpen && *recordOnOpen != Qt::Unchecked;
     recordingFolder_ =
-        ReadSettingsFile(JoinPath(platform_.programFolder, QLatin1String(kFolderFile)))
+        ReadSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kFolderFile)))
             .field(0)
             .textForm();
     Text2->setText(recordingFolder_);

@@ -19,7 +19,7 @@ const QString kGoTip = QStringLiteral("Connect to Internet stream");
 
 void Form1::LoadStreamList() {
     cboURL->addItems(
-        ReadStreamList(JoinPath(platform_.programFolder, QLatin1String(kStreamListFile))));
+        ReadStreamList(JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile))));
 }
 
 QStringList Form1::StreamEntries() const {
@@ -50,7 +50,7 @@ void Form1::Go() {
         return;
     cboURL->addItem(address);
     cboURL->setEditText(address);
-    if (!AppendStreamEntry(JoinPath(platform_.programFolder, QLatin1String(kStreamListFile)),
+    if (!AppendStreamEntry(JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile)),
                            address))
         StreamListNotSaved();
 }
@@ -77,7 +77,7 @@ void Form1::DeleteAll() {
 }
 
 void Form1::SaveStreamList() {
-    if (!WriteStreamList(JoinPath(platform_.programFolder, QLatin1String(kStreamListFile)),
+    if (!WriteStreamList(JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile)),
                          StreamEntries()))
         StreamListNotSaved();
 }
@@ -91,7 +91,7 @@ void Form1::StreamListNotSaved() {
             "The list of Internet Stream Addresses could not be saved in \"%1\". Changes to the "
             "list last only until the program closes.")
             .arg(QDir::toNativeSeparators(
-                JoinPath(platform_.programFolder, QLatin1String(kStreamListFile)))));
+                JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile)))));
 }
 
 // Shown in the window; as a message box too when someone is there to close it.

@@ -13,8 +13,8 @@ bool FileExists(const QString& path);
 // path that does not exist gives the empty string.
 QString GetShortPath(const QString& path);
 
-// The folder that holds the program's executable; the settings files, the
-// encoder and the help pages live there.
+// The folder that holds the program's executable (see ProgramFolders for
+// where its settings, encoder and help pages are).
 QString ProgramFolder();
 
 // `folder` and `name` joined with the platform's separator, without any check.

@@ -9,7 +9,7 @@ QStringList EncoderBitrates() {
             "112", "128", "160", "192", "224", "256", "320"};
 }
 
-QString EncoderNotice() {
+QString EncoderNotice(const QString& encoderFolder) {
     const QString lineBreak = QStringLiteral("\r\n");
     return QStringLiteral("To install the free Blade mp3 encoder, download bladeenc.exe (do an "
                           "Internet search to find "
@@ -30,7 +30,13 @@ QString EncoderNotice() {
            lineBreak +
            QStringLiteral("responsible for compliance with any licensing restrictions imposed by "
                           "MP3 encoders.") +
-           lineBreak;
+           lineBreak +
+           (encoderFolder.isEmpty()
+                ? QString()
+                : lineBreak +
+                      QStringLiteral("Put the encoder, named bladeenc, in the folder \"%1\".")
+                          .arg(encoderFolder) +
+                      lineBreak);
 }
 
 std::optional<QString> ReadEncoderCommand(const QString& path) {

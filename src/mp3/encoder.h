@@ -16,7 +16,7 @@ inline const QString kClearedEncoderCommand = QStringLiteral("bladeenc ");
 QStringList EncoderBitrates();
 
 // The notice shown where the encoder is missing.
-QString EncoderNotice();
+QString EncoderNotice(const QString& encoderFolder = QString());
 
 // The command line stored in the encoder settings file: one quoted field,
 // blanks kept. A double quote inside is written twice, so that it reads back

@@ -118,13 +118,13 @@ Form3::Form3(Platform platform, MessageSink showMessage, QWidget* parent)
 }
 
 QString Form3::SettingsPath() const {
-    return JoinPath(platform_.programFolder, QLatin1String(kEncoderSettingsFile));
+    return JoinPath(platform_.folders.settings, QLatin1String(kEncoderSettingsFile));
 }
 
 void Form3::Load() {
     const QString command = ReadEncoderCommand(SettingsPath()).value_or(kClearedEncoderCommand);
     const QString folder =
-        ReadSettingsFile(JoinPath(platform_.programFolder, QStringLiteral("tndixrec2.tdx")))
+        ReadSettingsFile(JoinPath(platform_.folders.settings, QStringLiteral("tndixrec2.tdx")))
             .field(0)
             .textForm();
     Text1->setText(JoinPath(GetShortPath(folder), QStringLiteral("*.wav")));
@@ -142,8 +142,11 @@ void Form3::SaveEncoderSettings() {
 }
 
 void Form3::RunEncoderCommand() {
+    // The command's program is looked for in each of the encoder's folders.
+    const QString program =
+        Text3->text().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     const CommandLine command =
-        EncoderCommandLine(platform_.programFolder, Text3->text(), Text1->text());
+        EncoderCommandLine(platform_.folders.EncoderFolder(program), Text3->text(), Text1->text());
     if (!platform_.programStarter.Start(command, ProgramStarter::Style::Minimized))
         showMessage_(QStringLiteral("The program \"%1\" could not be started.")
                          .arg(QDir::toNativeSeparators(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "common/programfolders.h"
+
 #include <QString>
 
 class Clock;
@@ -27,8 +29,8 @@ struct Platform {
     UnsavedRecordings& unsavedRecordings;
     SleepInhibitor& sleepInhibitor;
 
-    // The folder of the settings files, the encoder and the help pages.
-    QString programFolder;
+    // Where the settings files, the encoder and the help pages are.
+    ProgramFolders folders;
     // Where a recording goes when its own folder cannot take it.
     QString rescueFolder;
 };

@@ -42,11 +42,14 @@ struct Run {
     FakeUnsavedRecordings unsavedRecordings;
     FakeSleepInhibitor sleepInhibitor;
     std::unique_ptr<Form1> form;
+    // Everything in the program folder unless a test installs the program.
+    ProgramFolders folders;
 
     Run() {
         QDir(dir.path()).mkpath("program");
         QDir(dir.path()).mkpath("recordings");
         QDir(dir.path()).mkpath("rescue");
+        folders = ProgramFolders::Beside(program());
     }
     QString program() const { return dir.filePath("program"); }
     QString recordings() const { return dir.filePath("recordings"); }
@@ -73,7 +76,7 @@ struct Run {
     Form1& Load() {
         form = std::make_unique<Form1>(
             Platform{device, dialogs, clock, shell, waveInput, streamPlayer, programStarter,
-                     systemInfo, unsavedRecordings, sleepInhibitor, program(), rescue()});
+                     systemInfo, unsavedRecordings, sleepInhibitor, folders, rescue()});
         form->Load();
         return *form;
     }

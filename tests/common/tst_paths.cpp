@@ -1,4 +1,5 @@
 #include "common/paths.h"
+#include "common/programfolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +7,7 @@
 #include <QTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 class TestPaths : public QObject {
     Q_OBJECT
@@ -35,6 +37,63 @@ class TestPaths : public QObject {
         QCOMPARE(GetShortPath(dir.filePath("My Recordings")), dir.filePath("My Recordings"));
         QCOMPARE(GetShortPath(dir.filePath("missing")), QString());
         QCOMPARE(GetShortPath(QString()), QString());
+    }
+
+    // Where settings, help pages and the encoder are, by where the program runs.
+    void programFoldersFollowTheInstallation() {
+        QTemporaryDir dir;
+        const QString config = dir.filePath("config");
+        const QString keep = config + "/tandix-audio-recorder";
+        const QString prefix = dir.filePath("usr");
+        for (const char* folder :
+             {"build/bin", "usr/bin", "usr/share/tandix-audio-recorder", "readonly", "unpacked"})
+            QVERIFY(QDir(dir.path()).mkpath(folder));
+        QFile::setPermissions(dir.filePath("readonly"), QFile::ReadOwner | QFile::ExeOwner);
+        const auto expect = [](const QString& settings, const QString& help,
+                               const QStringList& encoder, bool installed) {
+            return ProgramFolders{settings, help, encoder, installed};
+        };
+
+        struct Case {
+            const char* name;
+            QString programFolder;
+            ProgramFolders folders;
+        };
+        QList<Case> cases{
+            {"a build tree keeps everything beside the program", dir.filePath("build/bin"),
+             ProgramFolders::Beside(dir.filePath("build/bin"))},
+            {"an unpacked folder too", dir.filePath("unpacked"),
+             ProgramFolders::Beside(dir.filePath("unpacked"))},
+            {"bin/ of a prefix, even writable, is installed", prefix + "/bin",
+             expect(keep, prefix + "/share/tandix-audio-recorder",
+                    {keep, prefix + "/libexec/tandix-audio-recorder"}, true)},
+        };
+        // Root may write anywhere: a folder it cannot write exists only for users.
+        if (geteuid() != 0)
+            cases.append(
+                {"a folder the user cannot write", dir.filePath("readonly"),
+                 expect(keep, dir.filePath("readonly"), {keep, dir.filePath("readonly")}, true)});
+        for (const Case& c : cases) {
+            const ProgramFolders found = ProgramFolders::Find(c.programFolder, config);
+            QVERIFY2(found.settings == c.folders.settings && found.help == c.folders.help &&
+                         found.encoder == c.folders.encoder &&
+                         found.installed == c.folders.installed,
+                     c.name);
+        }
+    }
+
+    void theEncoderIsTakenFromTheFirstFolderThatHoldsIt() {
+        QTemporaryDir dir;
+        const ProgramFolders folders{{}, {}, {dir.filePath("config"), dir.filePath("libexec")}};
+        QCOMPARE(folders.EncoderFolder("bladeenc"), dir.filePath("config")); // none: the first
+        for (const char* folder : {"config", "libexec"})
+            QVERIFY(QDir(dir.path()).mkpath(folder));
+        QFile encoder(dir.filePath("libexec/bladeenc"));
+        QVERIFY(encoder.open(QIODevice::WriteOnly));
+        encoder.close();
+        QCOMPARE(folders.EncoderFolder("bladeenc"), dir.filePath("libexec"));
+        QVERIFY(QFile::copy(encoder.fileName(), dir.filePath("config/bladeenc")));
+        QCOMPARE(folders.EncoderFolder("bladeenc"), dir.filePath("config"));
     }
 
     void joinPathAddsOneSeparator() {

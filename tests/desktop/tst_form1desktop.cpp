@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QRadioButton>
 #include <QTextBrowser>
 
 namespace {
@@ -179,6 +180,51 @@ class TestForm1Desktop : public QObject {
         form.helpfile->trigger();
         QCOMPARE(help->area->subWindowList().size(), 2);
         QCOMPARE(form.helpWindow(), help);
+    }
+
+    // Installed under a prefix: settings in the user's configuration folder,
+    // help pages from share/, the encoder from the configuration folder
+    // first and then from libexec/.
+    void anInstalledProgramUsesItsInstallationsFolders() {
+        Run run;
+        const QString prefix = run.dir.filePath("usr");
+        const QString config = run.dir.filePath("config");
+        QVERIFY(QDir().mkpath(prefix + "/bin"));
+        QVERIFY(QDir().mkpath(prefix + "/share/tandix-audio-recorder"));
+        QVERIFY(QDir().mkpath(prefix + "/libexec/tandix-audio-recorder"));
+        run.folders = ProgramFolders::Find(prefix + "/bin", config);
+        QVERIFY(run.folders.installed);
+        QVERIFY(QDir().mkpath(run.folders.settings));
+        QVERIFY(QFile::copy(TANDIX_SOURCE_DIR "/resources/faq.htm",
+                            prefix + "/share/tandix-audio-recorder/faq.htm"));
+        run.WriteFolder(run.rescue()); // lands in the program folder: not read
+        run.WriteFile(config + "/tandix-audio-recorder/tndixrec2.tdx",
+                      "\"" + run.recordings().toLocal8Bit() + "\"\r\n");
+
+        Form1& form = run.Load();
+        QCOMPARE(form.Text2->text(), run.recordings());
+        form.MP3Expert->trigger(); // no encoder anywhere: the notice says where it goes
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY(run.dialogs.messages[0].text.endsWith(
+            "Put the encoder, named bladeenc, in the folder \"" + config +
+            "/tandix-audio-recorder\".\r\n"));
+        form.Option2->click();
+        QVERIFY(QFile::exists(config + "/tandix-audio-recorder/tndixrec.tdx"));
+        QVERIFY(!QFile::exists(run.settingsPath()));
+
+        form.helpfile->trigger();
+        QVERIFY(form.helpWindow()->Child("frmBrowser")->brwWebBrowser->toPlainText().contains(
+            "How do I install the MP3 encoder?"));
+
+        const QString installed = prefix + "/libexec/tandix-audio-recorder/bladeenc";
+        const QString own = config + "/tandix-audio-recorder/bladeenc";
+        for (const QString& encoder : {installed, own}) {
+            run.WriteFile(encoder, "#!/bin/sh\n");
+            form.MP3Expert->trigger();
+            QVERIFY(form.form3() && form.form3()->isVisible());
+            form.form3()->Command1->click();
+            QCOMPARE(run.programStarter.started.last().program, encoder);
+        }
     }
 
     void theEncoderWindowsHelpButtonOpensTheEncoderHelp() {

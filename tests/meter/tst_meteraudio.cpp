@@ -105,7 +105,8 @@ class TestMeterAudio : public QObject {
         PulseWaveInput input;
         Form1 form(Platform{run.device, run.dialogs, run.clock, run.shell, input, run.streamPlayer,
                             run.programStarter, run.systemInfo, run.unsavedRecordings,
-                            run.sleepInhibitor, run.program(), run.rescue()});
+                            run.sleepInhibitor, ProgramFolders::Beside(run.program()),
+                            run.rescue()});
 
         form.Load();
         QVERIFY(run.dialogs.messages.isEmpty());

@@ -1,0 +1,45 @@
+#include "programfolders.h"
+
+#include "paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <unistd.h>
+
+namespace {
+bool Writable(const QString& folder) {
+    return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
+}
+} // namespace
+
+ProgramFolders ProgramFolders::Beside(const QString& folder) {
+    return {folder, folder, {folder}, false};
+}
+
+ProgramFolders ProgramFolders::Find(const QString& programFolder, const QString& configHome) {
+    const QString name = QLatin1String(kProgramDataName);
+    QDir prefix(programFolder);
+    const bool inPrefix = QFileInfo(programFolder).fileName() == QLatin1String("bin") &&
+                          prefix.cdUp() &&
+                          QFileInfo(prefix.filePath(QStringLiteral("share/") + name)).isDir();
+    // A writable bin/ of a prefix (~/.local/bin, or /usr/local/bin for root)
+    // is still an installation: settings do not belong among programs.
+    if (!inPrefix && Writable(programFolder))
+        return Beside(programFolder);
+    const QString settings = JoinPath(configHome, name);
+    if (!inPrefix)
+        return {settings, programFolder, {settings, programFolder}, true};
+    return {settings,
+            prefix.filePath(QStringLiteral("share/") + name),
+            {settings, prefix.filePath(QStringLiteral("libexec/") + name)},
+            true};
+}
+
+QString ProgramFolders::EncoderFolder(const QString& program) const {
+    for (const QString& folder : encoder)
+        if (FileExists(JoinPath(folder, program)))
+            return folder;
+    return encoder.value(0);
+}
