@@ -1,6 +1,6 @@
 // CPU cost of the running level meters: the main window, offscreen, with
 // the real wave input on the audio server, metering for the given seconds.
-#include "app/form1.h"
+#include "gui/mainwindow/mainwindow.h"
 #include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
 #include "platform/linux/linuxsysteminfo.h"
@@ -57,8 +57,9 @@ int main(int argc, char* argv[]) {
     LinuxSystemInfo systemInfo;
     OrphanedRecordings unsaved(program.filePath("unsaved"));
     LogindSleepInhibitor sleepInhibitor;
-    Form1 form(Platform{device, dialogs, clock, shell, input, player, starter, systemInfo, unsaved,
-                        sleepInhibitor, ProgramFolders::Beside(program.path()), program.path()});
+    MainWindow form(Platform{device, dialogs, clock, shell, input, player, starter, systemInfo,
+                             unsaved, sleepInhibitor, ProgramFolders::Beside(program.path()),
+                             program.path()});
     form.Load();
 
     int buffers = 0;

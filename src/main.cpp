@@ -1,7 +1,7 @@
-#include "app/form1.h"
-#include "common/paths.h"
-#include "common/programfolders.h"
-#include "desktop/scheduledtaskswindow.h"
+#include "core/files/paths.h"
+#include "core/files/programfolders.h"
+#include "gui/mainwindow/mainwindow.h"
+#include "gui/scheduledtasks/scheduledtaskswindow.h"
 #include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
 #include "platform/linux/linuxsysteminfo.h"
@@ -47,9 +47,9 @@ int main(int argc, char* argv[]) {
         ProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     if (folders.installed)
         QDir().mkpath(folders.settings);
-    Form1 window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer, programStarter,
-                          systemInfo, unsavedRecordings, sleepInhibitor, folders,
-                          MusicOrHomeFolder()});
+    MainWindow window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer,
+                               programStarter, systemInfo, unsavedRecordings, sleepInhibitor,
+                               folders, MusicOrHomeFolder()});
 
     // The desktop has no scheduler window of its own: the program's
     // "Scheduled Tasks" window keeps systemd user timers that start it.
@@ -58,12 +58,12 @@ int main(int argc, char* argv[]) {
     QPointer<ScheduledTasksWindow> scheduledTasks;
     shell.AddControlPanelItem(QStringLiteral("Scheduled Tasks"), [&] {
         if (!scheduledTasks) {
-            scheduledTasks =
-                new ScheduledTasksWindow(timers, {[&window] { return window.Check2->isChecked(); },
-                                                  [&window] { window.Check2->setChecked(true); }});
+            scheduledTasks = new ScheduledTasksWindow(
+                timers, {[&window] { return window.recordOnOpenBox->isChecked(); },
+                         [&window] { window.recordOnOpenBox->setChecked(true); }});
             scheduledTasks->setAttribute(Qt::WA_DeleteOnClose);
             // "Tick it now" follows the main window's box both ways.
-            QObject::connect(window.Check2, &QCheckBox::stateChanged, scheduledTasks,
+            QObject::connect(window.recordOnOpenBox, &QCheckBox::stateChanged, scheduledTasks,
                              &ScheduledTasksWindow::StartRecordingChanged);
         }
         scheduledTasks->show();
@@ -73,7 +73,7 @@ int main(int argc, char* argv[]) {
     // The main window closes the normal way, so a running recording is saved,
     // and then the program's other windows.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &window, &Form1::EndRun);
+    QObject::connect(&termination, &TerminationSignals::received, &window, &MainWindow::EndRun);
     termination.DeliverPending();
     if (!window.runEnded())
         window.Load();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/programfolders.h"
+#include "core/files/programfolders.h"
 
 #include <QString>
 

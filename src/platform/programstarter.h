@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/commandline.h"
+#include "core/system/commandline.h"
 
 // Starts other programs, without waiting for them and keeping nothing of them.
 class ProgramStarter {

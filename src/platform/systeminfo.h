@@ -1,6 +1,6 @@
 #pragma once
 
-#include "common/module1.h"
+#include "core/system/windowsversionname.h"
 
 #include <QByteArray>
 

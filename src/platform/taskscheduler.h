@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desktop/schedule.h"
+#include "core/desktop/schedule.h"
 
 #include <QList>
 #include <QString>

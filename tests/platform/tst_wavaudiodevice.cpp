@@ -1,9 +1,9 @@
 // The capture device against a private audio server: a tone played into the
 // server's null sink comes back through the default source, or the chosen
 // one, into the file.
+#include "core/recording/qualitypreset.h"
 #include "platform/linux/wavaudiodevice.h"
 #include "platform/testsignal.h"
-#include "recorder/qualitypreset.h"
 
 #include <QDir>
 #include <QElapsedTimer>

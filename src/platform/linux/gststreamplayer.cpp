@@ -1,6 +1,6 @@
 #include "gststreamplayer.h"
 
-#include "streams/playlist.h"
+#include "core/streams/playlist.h"
 
 #include <gst/gst.h>
 #include <gst/pbutils/missing-plugins.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/logindsleepinhibitor.h"
+#include "logindsleepinhibitor.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,0 +1,20 @@
+// The choice of the recording folder.
+#include "mainwindow.h"
+
+#include "core/files/paths.h"
+#include "core/settings/mainsettings.h"
+#include "platform/shell.h"
+
+#include <QLineEdit>
+
+void MainWindow::ChooseRecordingFolder() {
+    const QString path = platform_.shell.BrowseForFolder(this, QStringLiteral("Select a folder"));
+    if (path.isEmpty())
+        return;
+    recordingFolder_ = path;
+    // A folder file that cannot be written is skipped: this run still uses
+    // the new folder, the next start reads the old file.
+    WriteSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kFolderFile)),
+                      {SettingsField::string(path)});
+    folderEdit->setText(path);
+}

@@ -1,0 +1,103 @@
+// The recording input, chosen in Tools > Recording Input: what both the
+// recording and the level meters take. Kept in a settings file of its own.
+#include "mainwindow.h"
+
+#include "core/files/paths.h"
+#include "core/settings/mainsettings.h"
+#include "platform/commanddevice.h"
+#include "platform/waveinput.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QMenu>
+
+namespace {
+
+const QString kMonitorPrefix = QStringLiteral("Monitor of ");
+
+// A monitor is what an output plays: named so that a person finds it.
+QString InputCaption(const WaveInput::Device& device) {
+    if (!device.monitor)
+        return device.name;
+    QString output = device.name;
+    if (output.startsWith(kMonitorPrefix))
+        output.remove(0, kMonitorPrefix.size());
+    return QStringLiteral("What the computer plays (%1)").arg(output);
+}
+
+} // namespace
+
+void MainWindow::LoadInputChoice() {
+    chosenInput_ = ReadSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kInputFile)))
+                       .field(0)
+                       .textForm();
+    UseChosenInput();
+}
+
+// The chosen input when the server has it, else the default input, said once.
+void MainWindow::UseChosenInput() {
+    QString input = chosenInput_;
+    if (!input.isEmpty() && !InputDevice(input)) {
+        if (!std::exchange(toldInputGone_, true))
+            ShowMessage(QStringLiteral("The recording input \"%1\" is not there any more; the "
+                                       "default input is used instead.")
+                            .arg(input));
+        input.clear();
+    }
+    platform_.device.SetInput(input);
+}
+
+std::optional<WaveInput::Device> MainWindow::InputDevice(const QString& source) const {
+    for (const WaveInput::Device& device : inputDevices_) {
+        if (device.source == source)
+            return device;
+    }
+    return std::nullopt;
+}
+
+// Built afresh each time the menu opens: inputs come and go.
+void MainWindow::FillInputMenu() {
+    inputMenu->clear();
+    inputDevices_ = platform_.waveInput.Devices();
+    auto* group = new QActionGroup(inputMenu);
+    auto add = [this, group](const QString& caption, const QString& source) {
+        QAction* action = inputMenu->addAction(caption);
+        action->setCheckable(true);
+        action->setChecked(source == chosenInput_);
+        action->setData(source);
+        group->addAction(action);
+        connect(action, &QAction::triggered, this,
+                Command([this, source] { ChooseInput(source); }));
+    };
+    add(QStringLiteral("Default input"), QString());
+    QStringList captions;
+    for (const WaveInput::Device& device : inputDevices_)
+        captions << InputCaption(device);
+    for (int i = 0; i < inputDevices_.size(); ++i) {
+        // Two outputs of one kind read alike: the server's name tells them apart.
+        const QString caption =
+            captions.count(captions[i]) > 1
+                ? QStringLiteral("%1 [%2]").arg(captions[i], inputDevices_[i].source)
+                : captions[i];
+        add(caption, inputDevices_[i].source);
+    }
+}
+
+void MainWindow::ChooseInput(const QString& source) {
+    chosenInput_ = source;
+    toldInputGone_ = false;
+    WriteSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kInputFile)),
+                      {SettingsField::string(source)});
+    UseChosenInput();
+    if (meterOn_) { // the meters follow at once
+        CloseMeterInput();
+        StartMeter();
+    }
+}
+
+// The meters read the chosen input, or the default input.
+int MainWindow::MeterDevice() const {
+    if (const std::optional<WaveInput::Device> device = InputDevice(chosenInput_))
+        return device->id;
+    return WaveInput::kDefaultDevice;
+}

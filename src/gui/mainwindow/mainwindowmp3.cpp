@@ -1,0 +1,71 @@
+// MP3 conversion from the main window: the encoder check on the conversion
+// box, the encoder menu items, and the conversion after a recording.
+#include "mainwindow.h"
+
+#include "core/encoder/encoder.h"
+#include "core/files/paths.h"
+#include "gui/encoderwindow/encoderwindow.h"
+
+#include <QCheckBox>
+#include <QSignalBlocker>
+
+bool MainWindow::EncoderPresent() const {
+    const QString program = QLatin1String(kEncoderProgram);
+    return FileExists(JoinPath(platform_.folders.EncoderFolder(program), program));
+}
+
+void MainWindow::ShowEncoderNotice() {
+    // An installed program says where its encoder goes: the folder that the
+    // notice names is the program's own only when it runs from there.
+    const ProgramFolders& folders = platform_.folders;
+    ShowMessage(EncoderNotice(folders.installed ? folders.settings : QString()),
+                Dialogs::Icon::None);
+}
+
+// A change of the box's tick: kept and saved when the encoder is there,
+// taken back with the notice when it is not.
+void MainWindow::EncoderCheck() {
+    if (EncoderPresent()) {
+        SaveSettings();
+        return;
+    }
+    {
+        const QSignalBlocker quiet(convertToMp3Box);
+        convertToMp3Box->setCheckState(Qt::Unchecked);
+    }
+    ShowEncoderNotice();
+}
+
+EncoderWindow& MainWindow::LoadedEncoderWindow() {
+    if (!encoderWindow_) {
+        encoderWindow_ =
+            new EncoderWindow(platform_, [this](const QString& text) { ShowMessage(text); });
+        connect(encoderWindow_, &EncoderWindow::helpRequested, this, &MainWindow::EncoderHelp);
+        encoderWindow_->Load();
+    }
+    return *encoderWindow_;
+}
+
+EncoderWindow* MainWindow::encoderWindow() const {
+    return encoderWindow_;
+}
+
+void MainWindow::ShowEncoderWindow() {
+
+    if (!EncoderPresent()) {
+        ShowEncoderNotice();
+        return;
+    }
+    EncoderWindow& window = LoadedEncoderWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+// Runs the encoder's command after a recording was saved, when the box is
+// offered and ticked.
+void MainWindow::ConvertAfterRecording() {
+    if (convertToMp3Box->isHidden() || convertToMp3Box->checkState() != Qt::Checked)
+        return;
+    LoadedEncoderWindow().RunEncoderCommand();
+}

@@ -1,0 +1,150 @@
+#include "recoverywindow.h"
+
+#include "core/files/paths.h"
+#include "core/recording/minutes.h"
+#include "core/recording/recordingname.h"
+#include "core/system/windowsversionname.h"
+#include "gui/pictures/pictures.h"
+#include "platform/dialogs.h"
+
+#include <QDir>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kTitle = QStringLiteral("Tandix Audio Recorder");
+
+QString DisplayName(const UnsavedRecordings::Recording& recording) {
+    return RecoveredBaseName(recording.started, recording.lastWritten, false) +
+           QStringLiteral(".wav");
+}
+
+} // namespace
+
+RecoveryWindow::RecoveryWindow(UnsavedRecordings& recordings,
+                               QList<UnsavedRecordings::Recording> found,
+                               std::function<QString()> folder, Dialogs& dialogs, QWidget* parent)
+    : QWidget(parent, Qt::Window), recordings_(recordings), found_(std::move(found)),
+      folder_(std::move(folder)), dialogs_(dialogs) {
+    setObjectName(QStringLiteral("RecoveryWindow"));
+    setWindowTitle(QStringLiteral("Recovered Recordings"));
+    setWindowIcon(ProgramIcon());
+
+    explanation = new QLabel(
+        QStringLiteral("These recordings were not saved when Tandix Audio Recorder last ended "
+                       "(it was stopped abruptly or the computer lost power). Save them into "
+                       "your recording folder, or delete them. Those you leave here are offered "
+                       "again the next time the program starts."),
+        this);
+    explanation->setWordWrap(true);
+
+    table = new QTableWidget(static_cast<int>(found_.size()), 3, this);
+    table->setHorizontalHeaderLabels(
+        {QStringLiteral("Name"), QStringLiteral("Recorded on"), QStringLiteral("Length")});
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(QAbstractItemView::SingleSelection);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->hide();
+    table->setWordWrap(false);
+    table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    table->horizontalHeader()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    for (int row = 0; row < found_.size(); ++row) {
+        const UnsavedRecordings::Recording& recording = found_[row];
+        table->setItem(row, 0, new QTableWidgetItem(DisplayName(recording)));
+        table->setItem(
+            row, 1,
+            new QTableWidgetItem(recording.started.toString(QStringLiteral("yyyy-MM-dd HH:mm"))));
+        table->setItem(row, 2,
+                       new QTableWidgetItem(FormatElapsed(NearestSeconds(recording.milliseconds))));
+    }
+    if (!found_.isEmpty())
+        table->selectRow(0);
+
+    saveButton = new QPushButton(QStringLiteral("Save"), this);
+    deleteButton = new QPushButton(QStringLiteral("Delete..."), this);
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    status = new QLabel(this);
+    status->setWordWrap(true);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(saveButton);
+    buttons->addWidget(deleteButton);
+    buttons->addStretch();
+    buttons->addWidget(closeButton);
+    auto* root = new QVBoxLayout(this);
+    root->addWidget(explanation);
+    root->addWidget(table);
+    root->addWidget(status);
+    root->addLayout(buttons);
+    resize(560, 320);
+
+    connect(saveButton, &QPushButton::clicked, this, &RecoveryWindow::SaveChosen);
+    connect(deleteButton, &QPushButton::clicked, this, &RecoveryWindow::DeleteChosen);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    connect(table, &QTableWidget::itemSelectionChanged, this, &RecoveryWindow::UpdateButtons);
+    UpdateButtons();
+}
+
+void RecoveryWindow::UpdateButtons() {
+    const bool chosen = table->currentRow() >= 0 && !table->selectedItems().isEmpty();
+    saveButton->setEnabled(chosen);
+    deleteButton->setEnabled(chosen);
+}
+
+void RecoveryWindow::SaveChosen() {
+    const int row = table->currentRow();
+    if (row < 0 || row >= found_.size())
+        return;
+    const UnsavedRecordings::Recording& recording = found_[row];
+    const QString folder = folder_();
+    const QString name =
+        FreeName(folder, RecoveredBaseName(recording.started, recording.lastWritten, false));
+    const QString target = JoinPath(folder, name + QStringLiteral(".wav"));
+    QString reason;
+    if (!recordings_.Save(recording, target, &reason)) {
+        dialogs_.ShowMessage(this,
+                             QStringLiteral("The recording could not be saved as \"%1\": %2.")
+                                 .arg(QDir::toNativeSeparators(target), reason),
+                             kTitle, Dialogs::Icon::Critical, Dialogs::Wait::UntilClosed);
+        return;
+    }
+    status->setText(QStringLiteral("Saved as \"%1\".").arg(QDir::toNativeSeparators(target)));
+    Forget(row);
+}
+
+void RecoveryWindow::DeleteChosen() {
+    const int row = table->currentRow();
+    if (row < 0 || row >= found_.size())
+        return;
+    const UnsavedRecordings::Recording& recording = found_[row];
+    if (!dialogs_.AskYesNo(this,
+                           QStringLiteral("Delete the recording of %1, %2 long? It cannot be "
+                                          "brought back.")
+                               .arg(table->item(row, 1)->text(), table->item(row, 2)->text()),
+                           kTitle))
+        return;
+    QString reason;
+    if (!recordings_.Delete(recording, &reason)) {
+        dialogs_.ShowMessage(this,
+                             QStringLiteral("The recording could not be deleted: %1.").arg(reason),
+                             kTitle, Dialogs::Icon::Critical, Dialogs::Wait::UntilClosed);
+        return;
+    }
+    status->setText(QStringLiteral("Deleted."));
+    Forget(row);
+}
+
+void RecoveryWindow::Forget(int row) {
+    found_.removeAt(row);
+    table->removeRow(row);
+    if (found_.isEmpty())
+        close();
+    else
+        UpdateButtons();
+}

@@ -1,0 +1,269 @@
+// The MP3 encoder window and the conversion after recording, on doubles.
+#include "core/encoder/encoder.h"
+#include "gui/encoderwindow/encoderwindow.h"
+#include "gui/mainwindow/mainwindowrun.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QRadioButton>
+
+namespace {
+
+void Choose(EncoderWindow& window, const QString& rate) {
+    window.bitrateBox->setCurrentText(rate);
+    emit window.bitrateBox->activated(window.bitrateBox->currentIndex());
+}
+
+} // namespace
+
+class TestMp3 : public QObject {
+    Q_OBJECT
+
+  private:
+    static QString EncoderSettings(const Run& run) {
+        return run.dir.filePath("program/tndixrec3.tdx");
+    }
+    static QByteArray EncoderSettingsBytes(const Run& run) {
+        QFile file(EncoderSettings(run));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    static EncoderWindow& OpenFromMenu(MainWindow& form) {
+        form.encoderWindowAction->trigger();
+        return *form.encoderWindow();
+    }
+
+  private slots:
+    void bitratesAreAddedToTheCommandLine() {
+        Run run;
+        run.InstallEncoder();
+        EncoderWindow& window = OpenFromMenu(run.Load());
+        QVERIFY(window.isVisible());
+        QCOMPARE(window.windowTitle(), QString("MP3 Encoder"));
+        QCOMPARE(window.commandEdit->text(), QString("bladeenc ")); // no settings file yet
+        QCOMPARE(window.bitrateBox->count(), 14);
+        QCOMPARE(window.bitrateBox->currentIndex(), -1);
+        Choose(window, "128");
+        Choose(window, "64");
+        QCOMPARE(window.commandEdit->text(), QString("bladeenc -128-64"));
+        window.clearButton->click();
+        QCOMPARE(window.commandEdit->text(), QString("bladeenc "));
+        Choose(window, "40");
+        QCOMPARE(window.commandEdit->text(), QString("bladeenc -40"));
+        QCOMPARE(EncoderSettingsBytes(run), QByteArray("(missing)")); // nothing saved yet
+    }
+
+    // Encode saves the command line and starts the encoder in the program
+    // folder with the file selection as one argument, its pattern unexpanded.
+    void encodeStartsTheEncoderWithTheFileSelection() {
+        Run run;
+        run.InstallEncoder();
+        const QString folder = run.dir.filePath("My Recordings");
+        QDir().mkpath(folder);
+        run.WriteFile(folder + "/one.wav", "x");
+        run.WriteFolder(folder);
+        EncoderWindow& window = OpenFromMenu(run.Load());
+        QCOMPARE(window.filesEdit->text(), folder + "/*.wav");
+        window.encodeButton->click();
+        QCOMPARE(run.programStarter.started.size(), 1);
+        const CommandLine& command = run.programStarter.started[0];
+        QCOMPARE(command.text, run.program() + "/bladeenc  " + folder + "/*.wav");
+        QCOMPARE(command.program, run.program() + "/bladeenc");
+        QCOMPARE(command.arguments, QStringList{folder + "/*.wav"});
+        QCOMPARE(run.programStarter.styles[0], ProgramStarter::Style::Minimized);
+        QCOMPARE(EncoderSettingsBytes(run), QByteArray("\"bladeenc \"\r\n"));
+        QVERIFY(window.isVisible()); // the window stays open
+
+        Choose(window, "128");
+        window.commandEdit->setText(window.commandEdit->text() + " -mono -quit");
+        window.encodeButton->click();
+        QCOMPARE(run.programStarter.started[1].arguments,
+                 QStringList({"-128", "-mono", "-quit", folder + "/*.wav"}));
+    }
+
+    void commandLinesReadBackUnchanged_data() {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("stored");
+        QTest::newRow("bitrate") << "bladeenc -128" << QByteArray("\"bladeenc -128\"\r\n");
+        QTest::newRow("blanks around")
+            << "  bladeenc -64  " << QByteArray("\"  bladeenc -64  \"\r\n");
+        QTest::newRow("commas") << "bladeenc -64,-mono" << QByteArray("\"bladeenc -64,-mono\"\r\n");
+        QTest::newRow("a double quote")
+            << "bladeenc -\"x\"" << QByteArray("\"bladeenc -\"\"x\"\"\"\r\n");
+    }
+
+    void commandLinesReadBackUnchanged() {
+        QFETCH(QString, command);
+        QFETCH(QByteArray, stored);
+        Run run;
+        run.InstallEncoder();
+        MainWindow& form = run.Load();
+        EncoderWindow& window = OpenFromMenu(form);
+        window.commandEdit->setText(command);
+        window.closeButton->click(); // Close saves
+        QTRY_VERIFY(!form.encoderWindow());
+        QCOMPARE(EncoderSettingsBytes(run), stored);
+        QCOMPARE(OpenFromMenu(form).commandEdit->text(), command);
+    }
+
+    void closingByTheTitleBarSavesNothing() {
+        Run run;
+        run.InstallEncoder();
+        MainWindow& form = run.Load();
+        EncoderWindow& window = OpenFromMenu(form);
+        window.commandEdit->setText("bladeenc -320");
+        window.encodeButton->click(); // saved
+        window.commandEdit->setText("bladeenc -32");
+        window.close();
+        QTRY_VERIFY(!form.encoderWindow());
+        QCOMPARE(OpenFromMenu(form).commandEdit->text(), QString("bladeenc -320"));
+    }
+
+    void aRootRecordingFolderGivesTwoSeparators() {
+        Run run;
+        run.InstallEncoder();
+        run.WriteFolder("/");
+        QCOMPARE(OpenFromMenu(run.Load()).filesEdit->text(), QString("//*.wav"));
+    }
+
+    void browseSetsTheFileSelection() {
+        Run run;
+        run.InstallEncoder();
+        EncoderWindow& window = OpenFromMenu(run.Load());
+        const QString before = window.filesEdit->text();
+        window.browseButton->click(); // cancelled
+        QCOMPARE(window.filesEdit->text(), before);
+        QCOMPARE(
+            run.dialogs.openDialogs,
+            QStringList{
+                "Select a WAV file (CD quality only)|Select WAV recording - CD quality |*.wav"});
+        run.dialogs.fileName = run.settingsPath() + ".wav";
+        run.WriteFile(run.dialogs.fileName, "x");
+        window.browseButton->click();
+        QCOMPARE(window.filesEdit->text(), run.dialogs.fileName);
+    }
+
+    void problemsAreReported() {
+        Run run;
+        run.InstallEncoder();
+        QVERIFY(QDir().mkpath(EncoderSettings(run))); // a folder where the file should be
+        run.programStarter.succeeds = false;
+        EncoderWindow& window = OpenFromMenu(run.Load());
+        window.encodeButton->click();
+        window.encodeButton->click();
+        QStringList texts;
+        for (const auto& message : run.dialogs.messages)
+            texts << message.text;
+        QCOMPARE(texts.filter("could not be saved").size(), 1); // once
+        QCOMPARE(
+            texts.filter("The program \"" + run.program() + "/bladeenc\" could not be started.")
+                .size(),
+            2);
+    }
+
+    void withoutTheEncoderTheNoticeShows() {
+        Run run;
+        MainWindow& form = run.Load();
+        form.encoderWindowAction->trigger();
+        form.mp3MenuHelpAction->trigger();
+        form.encoderHelpAction->trigger();
+        QVERIFY(!form.encoderWindow());
+        QCOMPARE(run.dialogs.messages.size(), 3);
+        for (const auto& message : run.dialogs.messages) {
+            QCOMPARE(message.text, EncoderNotice());
+            QCOMPARE(message.icon, Dialogs::Icon::None);
+            QCOMPARE(message.title, QString("Tandix Audio Recorder"));
+        }
+    }
+
+    void theNoticeTextIsExact() {
+        QCOMPARE(
+            EncoderNotice(),
+            QString("To install the free Blade mp3 encoder, download bladeenc.exe (do an Internet "
+                    "search to "
+                    "find it) and save to folder 'Tandix Audio Recorder'.  For details, see Help > "
+                    "Tandix Audio "
+                    "Recorder Help Question 7.The algorithm to create MP3 files is patented. "
+                    "Tandix would not "
+                    "be able to \r\ninclude an MP3 feature without either charging a fee or "
+                    "violating the law "
+                    "\r\nin many countries.  Tandix Audio Recorder comes with the ability to use "
+                    "the \r\nfree "
+                    "bladeenc MP3 encoder, which you can download separately. You are "
+                    "\r\nresponsible for "
+                    "compliance with any licensing restrictions imposed by MP3 encoders.\r\n"));
+    }
+
+    void tickingWithoutTheEncoderIsTakenBack_data() {
+        QTest::addColumn<bool>("savedTick");
+        QTest::newRow("ticking") << false;
+        QTest::newRow("unticking a saved tick") << true;
+    }
+
+    void tickingWithoutTheEncoderIsTakenBack() {
+        QFETCH(bool, savedTick);
+        Run run;
+        // Only the tick differs from the window's design, so nothing else saves.
+        const QByteArray line = QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"\",") +
+                                (savedTick ? "1" : "0") + ",0,0,\"\"";
+
+        run.WriteSettings(line);
+        MainWindow& form = run.Load();
+        QCOMPARE(run.dialogs.messages.size(),
+                 savedTick ? 1 : 0); // start-up takes a saved tick back
+        QVERIFY(!form.convertToMp3Box->isChecked());
+        form.convertToMp3Box->click();
+        QVERIFY(!form.convertToMp3Box->isChecked());
+        QCOMPARE(run.dialogs.messages.size(), savedTick ? 2 : 1);
+        QCOMPARE(run.dialogs.messages.last().text, EncoderNotice());
+        QCOMPARE(run.Settings(), line + "\r\n"); // the settings were not written
+    }
+
+    void theConversionFollowsTheCdOption() {
+        Run run;
+        run.InstallEncoder();
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",1,0,0,\"\"");
+        MainWindow& form = run.Load();
+        QVERIFY(form.convertToMp3Box->isChecked() && !form.convertToMp3Box->isHidden());
+        QVERIFY(!form.encoderWindow());
+
+        run.RecordAndStopAt(QTime(21, 47));
+        QCOMPARE(run.programStarter.started.size(), 1);
+        QCOMPARE(run.programStarter.started[0].text,
+                 run.program() + "/bladeenc  " + run.recordings() + "/*.wav");
+        QVERIFY(form.encoderWindow() && !form.encoderWindow()->isVisible()); // loaded hidden
+
+        form.radioOption->click(); // Radio: offered no more, tick kept
+        QVERIFY(form.convertToMp3Box->isHidden() && form.convertToMp3Box->isChecked());
+        run.RecordAndStopAt(QTime(21, 48));
+        QCOMPARE(run.programStarter.started.size(), 1);
+
+        form.cdOption->click();
+        run.RecordAndStopAt(QTime(21, 49));
+        QCOMPARE(run.programStarter.started.size(), 2);
+        QCOMPARE(run.programStarter.started[1].text, run.programStarter.started[0].text);
+
+        form.encoderWindowAction->trigger(); // shows the window loaded hidden, loaded once
+        QVERIFY(form.encoderWindow()->isVisible());
+        QCOMPARE(form.encoderWindow()->bitrateBox->count(), 14);
+    }
+
+    // The window loaded hidden for a conversion does not keep the program
+    // running once the main window has closed.
+    void aHiddenEncoderWindowDoesNotKeepTheProgramRunning() {
+        Run run;
+        run.InstallEncoder();
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",1,0,0,\"\"");
+        MainWindow& form = run.Load();
+        run.RecordAndStopAt(QTime(21, 47));
+        QVERIFY(form.encoderWindow());
+        form.close();
+        for (QWidget* window : QApplication::topLevelWidgets())
+            QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    }
+};
+
+QTEST_MAIN(TestMp3)
+#include "tst_mp3.moc"

@@ -1,0 +1,838 @@
+// The main window on test doubles, driven the way a user drives it.
+#include "gui/mainwindow/mainwindowrun.h"
+#include "gui/mainwindow/savingnotice.h"
+#include "gui/recovery/recoverywindow.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <utility>
+
+namespace {
+
+UnsavedRecordings::Recording Orphan(const QString& path) {
+    const QDate day(2006, 3, 14);
+    return {path, QDateTime(day, QTime(21, 5)), QDateTime(day, QTime(21, 47)), 5200};
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void firstStartWithoutFilesPreparesTheDeviceAndSelectsNothing() {
+        Run run;
+        MainWindow& form = run.Load();
+        QCOMPARE(run.device.commands, kPrepare);
+        for (QRadioButton* option : {form.telephoneOption, form.radioOption, form.cdOption,
+                                     form.monoOption, form.stereoOption})
+            QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
+        QCOMPARE(form.minutesBox->currentIndex(), -1);
+        QCOMPARE(form.minutesBox->count(), 147);
+        for (QCheckBox* box : {form.convertToMp3Box, form.recordOnOpenBox, form.streamOnOpenBox})
+            QCOMPARE(box->checkState(), Qt::Unchecked);
+        QVERIFY(form.folderEdit->text().isEmpty());
+        QVERIFY(form.addressBox->currentText().isEmpty());
+        QVERIFY(form.recordButton->isEnabled());
+        QVERIFY(!form.pauseButton->isEnabled() && !form.stopButton->isEnabled());
+        QCOMPARE(form.lastRecordingName(), QString("empty"));
+        QVERIFY(form.isVisible());
+        QVERIFY(!QFile::exists(run.settingsPath())); // start-up alone writes nothing
+    }
+
+    void recordSendsThePresetOfTheChosenQuality_data() {
+        QTest::addColumn<QByteArray>("options"); // fields 1 to 5 of the settings file
+        QTest::addColumn<QStringList>("format");
+        const QString head = "set capture   format tag 1";
+        QTest::newRow("CD stereo")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#") << QStringList{kCdStereo};
+        QTest::newRow("CD mono")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#TRUE#,#FALSE#")
+            << QStringList{head + " channels 1 samplespersec 44100 bytespersec 44100 alignment "
+                                  "1 bitspersample 8"};
+        QTest::newRow("Radio stereo")
+            << QByteArray("#FALSE#,#TRUE#,#FALSE#,#FALSE#,#TRUE#")
+            << QStringList{head + " channels 2 samplespersec 22050 bytespersec 88200 "
+                                  "alignment 4 bitspersample 16"};
+        QTest::newRow("Radio mono")
+            << QByteArray("#FALSE#,#TRUE#,#FALSE#,#TRUE#,#FALSE#")
+            << QStringList{head + " channels 1 samplespersec 22050 bytespersec 22050 "
+                                  "alignment 1 bitspersample 8"};
+        QTest::newRow("Telephone stereo")
+            << QByteArray("#TRUE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#")
+            << QStringList{head + " channels 2 samplespersec 11025 bytespersec 44100 "
+                                  "alignment 4 bitspersample 16"};
+        QTest::newRow("Telephone mono")
+            << QByteArray("#TRUE#,#FALSE#,#FALSE#,#TRUE#,#FALSE#")
+            << QStringList{head + " channels 1 samplespersec 11025 bytespersec 11025 "
+                                  "alignment 1 bitspersample 8"};
+        QTest::newRow("no channel option gives mono")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#FALSE#")
+            << QStringList{
+                   head +
+                   " channels 1 samplespersec 44100 bytespersec 44100 alignment 1 bitspersample 8"};
+        QTest::newRow("no quality sends no format")
+            << QByteArray("#FALSE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#") << QStringList();
+    }
+
+    void recordSendsThePresetOfTheChosenQuality() {
+        QFETCH(QByteArray, options);
+        QFETCH(QStringList, format);
+        Run run;
+        run.WriteSettings(options + ",\"\",0,0,0,\"\"");
+        MainWindow& form = run.Load();
+        form.recordButton->click();
+        QCOMPARE(run.CommandsAfterStartUp(),
+                 QStringList({"close all", "open new type waveaudio alias capture"}) + format +
+                     QStringList({"seek capture to start", "record capture"}));
+        QVERIFY(!form.recordButton->isEnabled() && form.pauseButton->isEnabled() &&
+                form.stopButton->isEnabled());
+        QVERIFY(form.elapsedTimer->isActive());
+        QCOMPARE(form.startStamp(), QString("03-14-2006_21:05"));
+    }
+
+    void recordingsWithOneBaseNameGetLetters() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        QStringList names;
+        for (int i = 0; i < 3; ++i) {
+            run.clock.now.setTime(QTime(21, 5));
+            run.RecordAndStopAt(QTime(21, 47));
+            names << form.lastRecordingName();
+            QCOMPARE(run.device.commands.takeLast(), QString("close capture"));
+            QCOMPARE(run.device.commands.takeLast(), SaveCommand(run.recordings(), names.last()));
+        }
+        QCOMPARE(names, QStringList({kBase + ".wav", kBase + "B.wav", kBase + "C.wav"}));
+        QCOMPARE(form.startStamp(), QString("03-14-2006_21-05"));
+        QCOMPARE(form.elapsedSeconds(), 0);
+        QVERIFY(form.recordButton->isEnabled() && !form.pauseButton->isEnabled() &&
+                !form.stopButton->isEnabled());
+    }
+
+    // Nothing is overwritten even when the plain name and B to D are taken.
+    void namesGoOnPastD() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        for (const char* suffix : {"", "B", "C", "D"})
+            run.WriteFile(run.recordings() + "/" + kBase + QLatin1String(suffix) + ".wav", "taken");
+        MainWindow& form = run.Load();
+        run.RecordAndStopAt(QTime(21, 47));
+        QCOMPARE(form.lastRecordingName(), kBase + "E.wav");
+        QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + "E.wav")));
+    }
+
+    void stopWhilePausedSaves() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        form.recordButton->click();
+        form.pauseButton->click();
+        QVERIFY(form.paused());
+        run.clock.now.setTime(QTime(21, 47));
+        form.stopButton->click();
+        QCOMPARE(run.device.commands.mid(run.device.commands.indexOf("pause capture")),
+                 QStringList({"pause capture", "stop capture",
+                              SaveCommand(run.recordings(), kBase + ".wav"), "close capture"}));
+        QVERIFY(!form.paused());
+        QCOMPARE(form.pauseButton->palette().color(QPalette::Button),
+                 QApplication::palette(form.pauseButton).color(QPalette::Button));
+    }
+
+    void pauseShowsItsColourAndStopsTheCount() {
+        Run run;
+        MainWindow& form = run.Load();
+        const QColor normal = QApplication::palette(form.pauseButton).color(QPalette::Button);
+        form.recordButton->click();
+        for (int i = 0; i < 30; ++i)
+            run.Tick();
+        form.pauseButton->click();
+        QCOMPARE(run.device.commands.last(), QString("pause capture"));
+        QCOMPARE(form.pauseButton->palette().color(QPalette::Button), QColor(236, 192, 19));
+        QVERIFY(!form.elapsedTimer->isActive());
+        QCOMPARE(form.elapsedLabel->text(), QString(":30"));
+        form.pauseButton->click();
+        QCOMPARE(run.device.commands.last(), QString("record capture"));
+        QCOMPARE(form.pauseButton->palette().color(QPalette::Button), normal);
+        QVERIFY(form.elapsedTimer->isActive());
+        run.Tick();
+        QCOMPARE(form.elapsedLabel->text(), QString(":31"));
+    }
+
+    // Each tick counts a second; Stop runs on the tick that reaches the
+    // minutes chosen, read afresh on every tick.
+    void chosenMinutesStopTheRecording_data() {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<int>("changeAfter"); // ticks, then "1" is chosen; 0: no change
+        QTest::addColumn<int>("stopTick");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1 minute") << "1" << 0 << 60 << "1:00";
+        QTest::newRow("1000 minutes") << "1000" << 0 << 60000 << "1000:00";
+        QTest::newRow("5 changed to 1 after 90 ticks") << "5" << 90 << 91 << "1:31";
+    }
+
+    void chosenMinutesStopTheRecording() {
+        QFETCH(QString, minutes);
+        QFETCH(int, changeAfter);
+        QFETCH(int, stopTick);
+        QFETCH(QString, shown);
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        form.minutesBox->setCurrentText(minutes);
+        form.recordButton->click();
+        int tick = 0;
+        while (!form.recordButton->isEnabled() && tick < stopTick) {
+            run.Tick();
+            ++tick;
+            if (tick == 1)
+                QCOMPARE(form.elapsedLabel->text(), QString(":01"));
+            if (tick == changeAfter)
+                form.minutesBox->setCurrentText("1");
+        }
+        QCOMPARE(tick, stopTick);
+        QVERIFY(form.recordButton->isEnabled());
+        QCOMPARE(form.elapsedLabel->text(), shown); // the final time stays shown
+        QCOMPARE(form.elapsedSeconds(), 0);
+        QCOMPARE(run.device.commands.last(), QString("close capture"));
+    }
+
+    void withoutChosenMinutesTheRecordingRunsOn() {
+        Run run;
+        MainWindow& form = run.Load();
+        form.recordButton->click();
+        for (int i = 0; i < 120; ++i)
+            run.Tick();
+        QCOMPARE(form.elapsedLabel->text(), QString("2:00"));
+        QVERIFY(!form.recordButton->isEnabled());
+    }
+
+    // The count follows the time recorded: a tick that arrives late (a busy
+    // window thread) shows the true time and stops the recording then.
+    void aLateTickShowsTheTimeRecorded_data() {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<int>("blockedSeconds"); // after 30 ticks
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<bool>("stopped");
+        QTest::newRow("catches up") << "5" << 20 << ":51" << false;
+        QTest::newRow("stops when past the minutes") << "1" << 40 << "1:11" << true;
+    }
+
+    void aLateTickShowsTheTimeRecorded() {
+        QFETCH(QString, minutes);
+        QFETCH(int, blockedSeconds);
+        QFETCH(QString, shown);
+        QFETCH(bool, stopped);
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        form.minutesBox->setCurrentText(minutes);
+        form.recordButton->click();
+        for (int i = 0; i < 30; ++i)
+            run.Tick();
+        run.clock.monotonicMs += blockedSeconds * 1000;
+        run.Tick();
+        QCOMPARE(form.elapsedLabel->text(), shown);
+        QCOMPARE(form.recordButton->isEnabled(), stopped);
+    }
+
+    // Paused time never counts, however long the pause.
+    void pausedTimeIsNotCounted() {
+        Run run;
+        MainWindow& form = run.Load();
+        form.recordButton->click();
+        run.clock.monotonicMs += 10400;
+        form.pauseButton->click();
+        run.clock.monotonicMs += 3600 * 1000;
+        form.pauseButton->click();
+        run.clock.monotonicMs += 4600;
+        form.ElapsedTimerTick();
+        QCOMPARE(form.elapsedLabel->text(), QString(":15"));
+    }
+
+    // A Record that the device refuses leaves the window idle, says so once,
+    // and offers no Stop for a recording that does not exist.
+    void aRecordThatCannotStartLeavesTheWindowIdle() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.device.answers["record capture"] = DeviceError::NoAudioServer;
+        MainWindow& form = run.Load();
+        form.StartMeter();
+        QVERIFY(form.meterOn());
+        form.recordButton->click();
+        QVERIFY(form.recordButton->isEnabled());
+        QVERIFY(!form.pauseButton->isEnabled() && !form.stopButton->isEnabled());
+        QVERIFY(!form.elapsedTimer->isActive());
+        QVERIFY(form.meterOn());
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY(run.dialogs.messages[0].text.startsWith("Recording could not start"));
+        form.stopAction->trigger();
+        form.exitAction->trigger();
+        QVERIFY(run.device.commands.filter("save capture").isEmpty());
+        QCOMPARE(run.dialogs.messages.size(), 1);
+    }
+
+    // With "Start recording when Audio Recorder opens" ticked in the settings
+    // file, no message of start-up waits for a click, whatever it says.
+    void anUnattendedStartNeverWaits_data() {
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<bool>("audioDevices");
+        QTest::addColumn<bool>("recordRefused");
+        QTest::addColumn<QString>("message");
+        const QByteArray convertToMp3 = "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"1\",1,1,0,\"\"";
+        const QByteArray plain = "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"1\",0,1,0,\"\"";
+        QTest::newRow("encoder notice") << convertToMp3 << true << false << "bladeenc";
+        QTest::newRow("no audio devices")
+            << plain << false << false << "No audio devices found on your system.";
+        QTest::newRow("record refused") << plain << false << true << "Recording could not start";
+    }
+
+    void anUnattendedStartNeverWaits() {
+        QFETCH(QByteArray, settings);
+        QFETCH(bool, audioDevices);
+        QFETCH(bool, recordRefused);
+        QFETCH(QString, message);
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings(settings);
+        if (!audioDevices)
+            run.waveInput.devices.clear();
+        if (recordRefused)
+            run.device.answers["record capture"] = DeviceError::NoAudioServer;
+        MainWindow& form = run.Load();
+        QVERIFY(!run.dialogs.messages.isEmpty());
+        bool found = false;
+        for (const FakeDialogs::Message& shown : run.dialogs.messages) {
+            QCOMPARE(shown.wait, Dialogs::Wait::No);
+            found = found || shown.text.contains(message);
+        }
+        QVERIFY2(found, qPrintable(run.dialogs.messages.last().text));
+        QVERIFY(run.device.commands.contains("record capture"));
+        QCOMPARE(form.recordButton->isEnabled(), recordRefused);
+    }
+
+    // A termination signal inside a message box of start-up closes the box;
+    // start-up then ends the run instead of showing the window.
+    void endingDuringAStartUpMessageEndsTheRun() {
+        Run run;
+        run.waveInput.devices.clear(); // start-up tells the user and waits
+        bool ended = false;
+        run.dialogs.whileWaiting = [&] {
+            if (!std::exchange(ended, true))
+                run.form->EndRun();
+        };
+        MainWindow& form = run.Load();
+        QVERIFY(ended);
+        QVERIFY(form.runEnded());
+        QVERIFY(!form.isVisible());
+        QCOMPARE(run.device.commands, kPrepare);
+    }
+
+    // Ended while a scheduled recording runs: saved once, nothing waits.
+    void endingAScheduledRecordingSavesItOnce() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"");
+        MainWindow& form = run.Load();
+        form.EndRun();
+        form.EndRun();
+        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
+        QVERIFY(!form.isVisible());
+    }
+
+    // Sleep is held off while a recording runs, not while it is paused.
+    void sleepIsHeldOffWhileRecording() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        QVERIFY(!run.sleepInhibitor.held);
+        form.recordButton->click();
+        QVERIFY(run.sleepInhibitor.held);
+        QVERIFY(run.sleepInhibitor.log.contains("hold Recording audio"));
+        form.pauseButton->click();
+        QVERIFY(!run.sleepInhibitor.held);
+        form.pauseButton->click();
+        QVERIFY(run.sleepInhibitor.held);
+        form.stopButton->click();
+        QVERIFY(!run.sleepInhibitor.held);
+        run.device.answers["record capture"] = DeviceError::NoAudioServer;
+        form.recordButton->click();
+        QVERIFY(!run.sleepInhibitor.held);
+    }
+
+    // Recordings an earlier run left unsaved are offered in a window of their
+    // own: each saved under the usual name, or deleted on the user's word.
+    void anAttendedStartOffersUnsavedRecordings() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.unsavedRecordings.recordings = {Orphan("/u/a.wav"), Orphan("/u/b.wav"),
+                                            Orphan("/u/c.wav")};
+        MainWindow& form = run.Load();
+        QPointer<RecoveryWindow> window = form.recoveryWindow();
+        QVERIFY(window);
+        QTRY_VERIFY(window->isVisible());
+        QCOMPARE(window->table->rowCount(), 3);
+        QCOMPARE(window->table->item(0, 0)->text(), kBase + ".wav");
+        QCOMPARE(window->table->item(0, 1)->text(), QString("2006-03-14 21:05"));
+        QCOMPARE(window->table->item(0, 2)->text(), QString(":05"));
+
+        window->table->selectRow(0);
+        window->saveButton->click();
+        QCOMPARE(run.unsavedRecordings.log,
+                 QStringList{"save /u/a.wav to " + run.recordings() + "/" + kBase + ".wav"});
+        window->table->selectRow(0);
+        run.dialogs.answers = {false};
+        window->deleteButton->click();
+        QCOMPARE(run.unsavedRecordings.log.size(), 1); // not without the user's word
+        run.dialogs.answers = {true};
+        window->deleteButton->click();
+        QCOMPARE(run.unsavedRecordings.log.last(), QString("delete /u/b.wav"));
+        window->close();
+        QCOMPARE(run.unsavedRecordings.log.size(), 2);
+        QCOMPARE(run.unsavedRecordings.recordings.size(), 1); // kept for the next start
+        QTRY_VERIFY(!window);
+    }
+
+    // Nobody is there to ask: they are saved at once, marked as recovered,
+    // after the scheduled recording has started; nothing is deleted.
+    void anUnattendedStartSavesUnsavedRecordings() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"");
+        run.unsavedRecordings.recordings = {Orphan("/u/a.wav")};
+        MainWindow& form = run.Load();
+        QVERIFY(!form.recoveryWindow());
+        QCOMPARE(run.unsavedRecordings.log, QStringList{"save /u/a.wav to " + run.recordings() +
+                                                        "/" + kBase + "_recovered.wav"});
+        QVERIFY(!form.recordButton->isEnabled());
+        QVERIFY(run.dialogs.messages.isEmpty());
+    }
+
+    // The disk filled up: the device has stopped; the window saves what was
+    // kept, as after Stop, and says so once.
+    void aFullDiskStopsAndSavesTheRecording() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        form.recordButton->click();
+        run.clock.now.setTime(QTime(21, 47));
+        DeviceEvent full{};
+        full.kind = DeviceEvent::Kind::DiskFull;
+        full.recordedMs = 61400;
+        full.path = "/u/unsaved.wav";
+        full.reason = "No space left on device";
+        QVERIFY(run.device.eventObserver);
+        run.device.eventObserver(full);
+        QVERIFY(form.recordButton->isEnabled() && !form.stopButton->isEnabled());
+        QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + ".wav")));
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        const QString text = run.dialogs.messages[0].text;
+        QVERIFY2(text.contains("No space left on device") && text.contains("1:01") &&
+                     text.contains(run.recordings() + "/" + kBase + ".wav"),
+                 qPrintable(text));
+    }
+
+    // The audio server went away and came back: the gap is not counted, and
+    // one message says how long it was.
+    void aGapInTheSoundIsNotCounted() {
+        Run run;
+        MainWindow& form = run.Load();
+        form.minutesBox->setCurrentText("5");
+        form.recordButton->click();
+        for (int i = 0; i < 10; ++i)
+            run.Tick();
+        DeviceEvent lost{};
+        lost.kind = DeviceEvent::Kind::ServerLost;
+        run.device.eventObserver(lost);
+        run.Tick();
+        run.clock.monotonicMs += 6000;
+        run.Tick();
+        QCOMPARE(form.elapsedLabel->text(), QString(":10"));
+        DeviceEvent back{};
+        back.kind = DeviceEvent::Kind::ServerBack;
+        back.gapMs = 7000;
+        run.device.eventObserver(back);
+        run.Tick();
+        QCOMPARE(form.elapsedLabel->text(), QString(":11"));
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY2(run.dialogs.messages[0].text.contains(":07"),
+                 qPrintable(run.dialogs.messages[0].text));
+    }
+
+    // Too little room for the minutes chosen is said once; the recording goes on.
+    void littleRoomIsToldOnce_data() {
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<bool>("told");
+        QTest::newRow("5 minutes in room for 2") << "5" << true;
+        QTest::newRow("1 minute in room for 2") << "1" << false;
+        QTest::newRow("no minutes: 10 in room for 2") << "" << true;
+    }
+
+    void littleRoomIsToldOnce() {
+        QFETCH(QString, minutes);
+        QFETCH(bool, told);
+        Run run;
+        run.device.freeSpace = 2 * 60 * 176400; // two minutes of CD stereo
+        MainWindow& form = run.Load();
+        form.cdOption->click();
+        form.stereoOption->click();
+        form.minutesBox->setCurrentIndex(form.minutesBox->findText(minutes));
+        form.recordButton->click();
+        QVERIFY(!form.recordButton->isEnabled());
+        QCOMPARE(run.dialogs.messages.size(), told ? 1 : 0);
+        if (told)
+            QVERIFY2(run.dialogs.messages[0].text.contains("2:00"),
+                     qPrintable(run.dialogs.messages[0].text));
+    }
+
+    // A folder for unsaved sound that cannot be used is named with the
+    // system's reason; the sound system is not blamed.
+    void aRefusalNamesItsCause() {
+        Run run;
+        run.device.answers["record capture"] = DeviceError::WriteFailed;
+        run.device.errorDetail =
+            "/home/u/.local/share/tandix-audio-recorder/unsaved: Not a directory";
+        MainWindow& form = run.Load();
+        form.recordButton->click();
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        const QString text = run.dialogs.messages[0].text;
+        QVERIFY2(text.contains(run.device.errorDetail) && !text.contains("sound system"),
+                 qPrintable(text));
+    }
+
+    void scheduledStartRecordsAtOnceAndEndsAfterStop() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"");
+        MainWindow& form = run.Load();
+        QVERIFY(form.isVisible());
+        QVERIFY(!form.recordButton->isEnabled() && form.pauseButton->isEnabled() &&
+                form.stopButton->isEnabled());
+        QCOMPARE(run.CommandsAfterStartUp(),
+                 QStringList({"close all", "open new type waveaudio alias capture", kCdStereo,
+                              "seek capture to start", "record capture"}));
+        run.clock.now.setTime(QTime(21, 47));
+        form.stopButton->click();
+        QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + ".wav")));
+        QVERIFY(!form.isVisible());
+    }
+
+    void exitWhileRecordingSavesFirst() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        form.recordButton->click();
+        form.pauseButton->click(); // paused
+        run.clock.now.setTime(QTime(21, 47));
+        form.exitAction->trigger();
+        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
+        QCOMPARE(run.device.commands.last(), QString("close capture"));
+        QVERIFY(!form.isVisible());
+    }
+
+    void exitWhileIdleSendsNothing() {
+        Run run;
+        MainWindow& form = run.Load();
+        form.exitAction->trigger();
+        QCOMPARE(run.device.commands, kPrepare);
+        QVERIFY(!form.isVisible());
+    }
+
+    void closingWhileRecordingSavesOnce() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"");
+        MainWindow& form = run.Load();
+        form.close();
+        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
+        QVERIFY(!form.isVisible());
+    }
+
+    void menuItemsDoNothingWhileTheirButtonIsDisabled() {
+        Run run;
+        MainWindow& form = run.Load();
+        form.pauseAction->trigger();
+        form.stopAction->trigger();
+        QCOMPARE(run.device.commands, kPrepare);
+        form.recordAction->trigger();
+        const QStringList recording = run.device.commands;
+        form.recordAction->trigger();
+        QCOMPARE(run.device.commands, recording);
+        form.pauseAction->trigger();
+        QCOMPARE(run.device.commands.last(), QString("pause capture"));
+        form.stopAction->trigger();
+        QVERIFY(run.device.commands.last() == "close capture");
+    }
+
+    // A command that arrives while Stop lets events in runs after the save.
+    void aCommandDuringStopWaitsForTheSave() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        form.recordButton->click();
+        QTimer::singleShot(0, &form, [&] { form.recordButton->click(); });
+        form.stopButton->click();
+        const QStringList tail =
+            run.device.commands.mid(run.device.commands.indexOf("stop capture"));
+        QCOMPARE(tail.mid(0, 4),
+                 QStringList({"stop capture",
+                              SaveCommand(run.recordings(), kBase.left(34) + "21-05.wav"),
+                              "close capture", "close all"}));
+        QCOMPARE(tail.last(), QString("record capture"));
+        QVERIFY(!form.recordButton->isEnabled());
+    }
+
+    // A save that takes long (a copy to another file system) shows how far
+    // it has come on the saving notice; the plain notice returns after it.
+    void aLongSaveShowsItsProgress() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.Load();
+        SavingNotice* notice = nullptr;
+        for (QWidget* window : QApplication::topLevelWidgets())
+            notice = notice ? notice : qobject_cast<SavingNotice*>(window);
+        QVERIFY(notice);
+        QVERIFY(notice->progress->isHidden());
+        int shown = -1;
+        run.device.whileSaving = [&] {
+            QVERIFY(run.device.progressObserver);
+            run.device.progressObserver(40);
+            shown = notice->isVisible() && !notice->progress->isHidden() ? notice->progress->value()
+                                                                         : -1;
+        };
+        run.RecordAndStopAt(QTime(21, 47));
+        QCOMPARE(shown, 40);
+        QVERIFY(!notice->isVisible());
+        QVERIFY(notice->progress->isHidden());
+    }
+
+    void closingDuringStopSavesOnceThenCloses() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        form.recordButton->click();
+        QTimer::singleShot(0, &form, [&] { form.close(); });
+        form.stopButton->click();
+        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
+        QCOMPARE(run.device.commands.last(), QString("close capture"));
+        QVERIFY(!form.isVisible());
+    }
+
+    // A recording whose folder cannot take it goes to the rescue folder, and
+    // the user is told where; unattended, nothing waits for a click.
+    void aFailedSaveKeepsTheRecording_data() {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("no folder chosen") << QString() << false << false;
+        QTest::newRow("folder missing") << "missing" << false << false;
+        QTest::newRow("disk full") << "recordings" << true << false;
+        QTest::newRow("disk full, scheduled") << "recordings" << true << true;
+    }
+
+    void aFailedSaveKeepsTheRecording() {
+        QFETCH(QString, folder);
+        QFETCH(bool, diskFull);
+        QFETCH(bool, scheduled);
+        Run run;
+        if (!folder.isEmpty())
+            run.WriteFolder(run.dir.filePath(folder));
+        if (diskFull)
+            run.device.answers[SaveCommand(run.recordings(), kBase + ".wav")] =
+                DeviceError::WriteFailed;
+        run.WriteSettings(QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,") +
+                          (scheduled ? "1" : "0") + ",0,\"\"");
+        MainWindow& form = run.Load();
+        if (!scheduled)
+            form.recordButton->click();
+        run.clock.now.setTime(QTime(21, 47));
+        form.stopButton->click();
+
+        const QStringList saves = run.device.commands.filter("save capture");
+        QCOMPARE(saves.last(), SaveCommand(run.rescue(), kBase + ".wav"));
+        for (const QString& save : saves)
+            QVERIFY2(!save.startsWith("save capture /" + kBase),
+                     "nothing is written to the root folder");
+        QCOMPARE(run.device.commands.last(), QString("close capture"));
+        QVERIFY(QFile::exists(run.rescue() + "/" + kBase + ".wav"));
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY(run.dialogs.messages[0].text.contains(run.rescue() + "/" + kBase + ".wav"));
+        QCOMPARE(run.dialogs.messages[0].title, QString("Tandix Audio Recorder"));
+        QCOMPARE(run.dialogs.messages[0].wait,
+                 scheduled ? Dialogs::Wait::No : Dialogs::Wait::UntilClosed);
+        QCOMPARE(form.isVisible(), !scheduled);
+    }
+
+    void settingsSurviveARestart_data() {
+        QTest::addColumn<int>("quality");
+        QTest::addColumn<bool>("stereo");
+        QTest::addColumn<QString>("minutes");
+        QTest::addColumn<int>(
+            "boxes"); // bit 0: convertToMp3Box, bit 1: recordOnOpenBox, bit 2: streamOnOpenBox
+        QTest::addColumn<QString>("address");
+        const QStringList minutes{"1", "45", "240", "1000"};
+        const QStringList addresses{"", "http://radio.example:8000/live.mp3",
+                                    "C:/My Music, old/a b.mp3"};
+        int row = 0;
+        for (int quality = 0; quality < 3; ++quality)
+            for (bool stereo : {false, true})
+                for (int boxes = 0; boxes < 8; boxes += (quality == 2 ? 1 : 2), ++row)
+                    QTest::addRow("%d", row) << quality << stereo << minutes[row % minutes.size()]
+                                             << boxes << addresses[row % addresses.size()];
+    }
+
+    void settingsSurviveARestart() {
+        QFETCH(int, quality);
+        QFETCH(bool, stereo);
+        QFETCH(QString, minutes);
+        QFETCH(int, boxes);
+        QFETCH(QString, address);
+        Run run;
+        run.InstallEncoder();
+        {
+            MainWindow& form = run.Load();
+            form.convertToMp3Box->setChecked(boxes & 1);
+
+            form.addressBox->setEditText(address);
+            QList<QRadioButton*>{form.telephoneOption, form.radioOption, form.cdOption}[quality]
+                ->click();
+            (stereo ? form.stereoOption : form.monoOption)->click();
+            form.minutesBox->setCurrentText(minutes);
+            form.recordOnOpenBox->setChecked(boxes & 2);
+            form.streamOnOpenBox->setChecked(boxes & 4);
+            if (!(boxes & 6))
+                form.streamOnOpenBox->click(),
+                    form.streamOnOpenBox->click(); // a save after the last change
+        }
+        const QByteArray saved = run.Settings();
+        MainWindow& form = run.Load();
+        QCOMPARE(
+            QList<QRadioButton*>({form.telephoneOption, form.radioOption, form.cdOption})[quality]
+                ->isChecked(),
+            true);
+        QCOMPARE(form.telephoneOption->isChecked() + form.radioOption->isChecked() +
+                     form.cdOption->isChecked(),
+                 1);
+        QCOMPARE(form.monoOption->isChecked(), !stereo);
+        QCOMPARE(form.stereoOption->isChecked(), stereo);
+        QCOMPARE(form.minutesBox->currentText(), minutes);
+        QCOMPARE(form.convertToMp3Box->isChecked(), bool(boxes & 1));
+        QCOMPARE(form.convertToMp3Box->isVisible(), quality == 2);
+        QCOMPARE(form.recordOnOpenBox->isChecked(), bool(boxes & 2));
+        QCOMPARE(form.streamOnOpenBox->isChecked(), bool(boxes & 4));
+        QCOMPARE(form.addressBox->currentText(), address);
+        QCOMPARE(run.Settings(), saved); // restoring writes back the same values
+    }
+
+    void settingsFileIsWrittenExactly() {
+        Run run;
+        MainWindow& form = run.Load();
+        form.cdOption->click();
+        form.stereoOption->click();
+        form.minutesBox->setCurrentText("60");
+        QCOMPARE(run.Settings(),
+                 QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,0,0,\"\"\r\n"));
+    }
+
+    void handEditedFieldsAreReadAsBefore_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("mono");
+        QTest::addColumn<bool>("stereo");
+        QTest::addColumn<int>("minutesIndex");
+        QTest::newRow("-1 in fields 4 and 5")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,-1,-1,\"5\",0,0,0,\"\"") << false << true << 4;
+        QTest::newRow("quoted True")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,\"True\",0,\"7\",0,0,0,\"\"") << true << false
+            << 6;
+        QTest::newRow("minutes not in the list")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#TRUE#,#FALSE#,\"7.5\",0,0,0,\"\"") << true
+            << false << -1;
+    }
+
+    void handEditedFieldsAreReadAsBefore() {
+        QFETCH(QByteArray, line);
+        QFETCH(bool, mono);
+        QFETCH(bool, stereo);
+        QFETCH(int, minutesIndex);
+        Run run;
+        run.WriteSettings(line);
+        MainWindow& form = run.Load();
+        QCOMPARE(form.monoOption->isChecked(), mono);
+        QCOMPARE(form.stereoOption->isChecked(), stereo);
+        QCOMPARE(form.minutesBox->currentIndex(), minutesIndex);
+    }
+
+    void unusableBoxStatesLeaveTheBoxAlone() {
+        Run run;
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"\",7,\"x\",2,\"\"");
+        MainWindow& form = run.Load();
+        QCOMPARE(form.convertToMp3Box->checkState(), Qt::Unchecked);
+        QCOMPARE(form.recordOnOpenBox->checkState(), Qt::Unchecked);
+        QCOMPARE(form.streamOnOpenBox->checkState(), Qt::PartiallyChecked);
+    }
+
+    void chosenFolderIsKeptForTheNextStart() {
+        Run run;
+        MainWindow& form = run.Load();
+        const QString folder = run.dir.filePath("My Music, 2006");
+        run.shell.answers << folder;
+        form.chooseFolderButton->click();
+        QCOMPARE(run.shell.titles, QStringList{"Select a folder"});
+        QCOMPARE(form.recordingFolder(), folder);
+        QCOMPARE(form.folderEdit->text(), folder);
+        QFile file(run.dir.filePath("program/tndixrec2.tdx"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), "\"" + folder.toLocal8Bit() + "\"\r\n");
+        QVERIFY(!QFile::exists(run.settingsPath())); // the main settings do not hold the folder
+        QCOMPARE(run.device.commands, kPrepare);
+
+        QCOMPARE(run.Load().folderEdit->text(), folder);
+    }
+
+    void cancellingTheFolderChoiceChangesNothing_data() {
+        QTest::addColumn<QString>("earlier");
+        QTest::newRow("no folder before") << QString();
+        QTest::newRow("a folder before") << "/home/user/Recordings";
+    }
+
+    void cancellingTheFolderChoiceChangesNothing() {
+        QFETCH(QString, earlier);
+        Run run;
+        if (!earlier.isEmpty())
+            run.WriteFolder(earlier);
+        MainWindow& form = run.Load();
+        form.chooseFolderButton->click();
+        QCOMPARE(run.shell.titles.size(), 1);
+        QCOMPARE(form.recordingFolder(), earlier);
+        QCOMPARE(form.folderEdit->text(), earlier);
+        QCOMPARE(QFile::exists(run.dir.filePath("program/tndixrec2.tdx")), !earlier.isEmpty());
+        QCOMPARE(run.Load().recordingFolder(), earlier);
+    }
+
+    void recordingFolderIsShownFromTheFolderFile() {
+        Run run;
+        run.WriteFolder("/home/user/My Music, 2006");
+        MainWindow& form = run.Load();
+        QCOMPARE(form.recordingFolder(), QString("/home/user/My Music, 2006"));
+        QCOMPARE(form.folderEdit->text(), QString("/home/user/My Music, 2006"));
+        QVERIFY(form.folderEdit->isReadOnly());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

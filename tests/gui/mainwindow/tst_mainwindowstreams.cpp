@@ -1,0 +1,262 @@
+// The address box, Go and the delete commands on a stream player double.
+#include "core/streams/streamaddress.h"
+#include "core/streams/streamlist.h"
+#include "gui/mainwindow/mainwindowrun.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+QStringList Items(const QComboBox* box) {
+    QStringList items;
+    for (int i = 0; i < box->count(); ++i)
+        items << box->itemText(i);
+    return items;
+}
+
+} // namespace
+
+class TestMainWindowStreams : public QObject {
+    Q_OBJECT
+
+  private:
+    static QString ListPath(const Run& run) { return run.dir.filePath("program/tandixURL.tdx"); }
+    static QByteArray ListFile(const Run& run) {
+        QFile file(ListPath(run));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+    }
+    static void Go(MainWindow& form, const QString& address) {
+        form.addressBox->setEditText(address);
+        form.goButton->click();
+    }
+
+  private slots:
+    void startUpLoadsTheListAndRestoresTheAddress() {
+        Run run;
+        run.WriteFile(ListPath(run),
+                      "\"http://a.example/1\"\r\n\"\"\r\n\"http://b.example/x, y\"\r\n");
+        run.WriteSettings(
+            "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"\",0,0,0,\"http://b.example/x, y\"");
+        MainWindow& form = run.Load();
+        QCOMPARE(Items(form.addressBox),
+                 QStringList({"http://a.example/1", "", "http://b.example/x, y"}));
+        QCOMPARE(form.addressBox->currentText(), QString("http://b.example/x, y"));
+        QVERIFY(run.streamPlayer.addresses.isEmpty()); // nothing plays unless asked to
+    }
+
+    void goPlaysAndRemembersNewAddressesOnly() {
+        Run run;
+        MainWindow& form = run.Load();
+        Go(form, "http://radio.example/live.mp3");
+        QCOMPARE(ListFile(run), QByteArray("\"http://radio.example/live.mp3\"\r\n"));
+        Go(form, "http://radio.example/live.mp3");
+        Go(form, "http://RADIO.example/live.mp3");
+        Go(form, "");
+        Go(form, "");
+        QCOMPARE(run.streamPlayer.addresses,
+                 QStringList({"http://radio.example/live.mp3", "http://radio.example/live.mp3",
+                              "http://RADIO.example/live.mp3", "", ""}));
+        const QStringList expected{"http://radio.example/live.mp3", "http://RADIO.example/live.mp3",
+                                   ""};
+        QCOMPARE(Items(form.addressBox), expected);
+        QCOMPARE(ReadStreamList(ListPath(run)), expected);
+        QVERIFY(!QFile::exists(run.settingsPath())); // Go saves no settings
+    }
+
+    void pickingAnEntryPlaysAndSavesIt() {
+        Run run;
+        run.WriteFile(ListPath(run), "\"http://a.example/1\"\r\n\"http://b.example/2\"\r\n");
+        MainWindow& form = run.Load();
+        form.addressBox->setCurrentIndex(1);
+        emit form.addressBox->activated(1);
+        QCOMPARE(run.streamPlayer.addresses, QStringList{"http://b.example/2"});
+        QVERIFY(run.Settings().endsWith(",\"http://b.example/2\"\r\n"));
+    }
+
+    void deleteLastRemovesTheLastEntry() {
+        Run run;
+        MainWindow& form = run.Load();
+        form.deleteLastAddressAction->trigger(); // empty list: nothing, not even a save
+        QVERIFY(!QFile::exists(run.settingsPath()));
+        QCOMPARE(ListFile(run), QByteArray("(missing)"));
+
+        Go(form, "http://a.example/1");
+        form.deleteLastAddressAction->trigger();
+        QCOMPARE(form.addressBox->count(), 0);
+        QCOMPARE(form.addressBox->currentText(), QString("http://a.example/1"));
+        QCOMPARE(ListFile(run), QByteArray());
+        QVERIFY(run.Settings().endsWith(",\"http://a.example/1\"\r\n"));
+    }
+
+    void deleteAllAsksFirst() {
+        Run run;
+        run.WriteFile(ListPath(run), "\"http://a.example/1\"\r\n\"http://b.example/2\"\r\n");
+        MainWindow& form = run.Load();
+        form.addressBox->setEditText("http://b.example/2");
+        run.dialogs.answers = {false};
+        form.deleteAllAddressesAction->trigger();
+        QCOMPARE(run.dialogs.questions.size(), 1);
+        QCOMPARE(run.dialogs.questions[0].text,
+                 QString("Are you sure you want to delete ALL Internet Stream Addresses?"));
+        QCOMPARE(run.dialogs.questions[0].title, QString("Delete Internet Stream Addresses"));
+        QCOMPARE(form.addressBox->count(), 2);
+        QVERIFY(!QFile::exists(run.settingsPath()));
+
+        run.dialogs.answers = {true};
+        form.deleteAllAddressesAction->trigger();
+        QCOMPARE(form.addressBox->count(), 0);
+        QCOMPARE(form.addressBox->currentText(), QString());
+        QCOMPARE(ListFile(run), QByteArray());
+        QVERIFY(run.Settings().endsWith(",\"\"\r\n"));
+    }
+
+    void startStreamOnOpenPlaysTheStoredAddress_data() {
+        QTest::addColumn<QByteArray>("address");
+        QTest::newRow("an address") << QByteArray("http://radio.example/live.mp3");
+        QTest::newRow("even an empty one") << QByteArray();
+    }
+
+    void startStreamOnOpenPlaysTheStoredAddress() {
+        QFETCH(QByteArray, address);
+        Run run;
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"\",0,0,1,\"" + address + "\"");
+        run.Load();
+        QCOMPARE(run.streamPlayer.addresses, QStringList{QString(address)});
+    }
+
+    // The stream starts before a scheduled recording, so the recording holds it.
+    void aScheduledStartPlaysTheStreamFirst() {
+        Run run;
+        run.WriteSettings(
+            "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,1,\"http://radio.example/live.mp3\"");
+        run.streamPlayer.onNavigate = [&run] { run.device.commands.append("(stream started)"); };
+        MainWindow& form = run.Load();
+        const qsizetype played = run.device.commands.indexOf("(stream started)");
+        QVERIFY(played > 0);
+        QVERIFY(played < run.device.commands.indexOf("record capture"));
+        QCOMPARE(run.streamPlayer.addresses, QStringList{"http://radio.example/live.mp3"});
+        QVERIFY(!form.recordButton->isEnabled());
+    }
+
+    void aStreamThatFailsIsReported_data() {
+        QTest::addColumn<bool>("scheduled");
+        QTest::newRow("someone at the machine") << false;
+        QTest::newRow("scheduled run") << true;
+    }
+
+    void aStreamThatFailsIsReported() {
+        QFETCH(bool, scheduled);
+        Run run;
+        run.WriteSettings(QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,") +
+                          (scheduled ? "1" : "0") + ",0,\"\"");
+        MainWindow& form = run.Load();
+        emit run.streamPlayer.failed("http://127.0.0.1:9/live.mp3",
+                                     "Could not connect: Connection refused");
+        const QString text = "The stream \"http://127.0.0.1:9/live.mp3\" could not be played: "
+                             "Could not connect: Connection refused.";
+        QCOMPARE(form.streamStatusLabel->text(), text);
+        QCOMPARE(run.dialogs.messages.size(), scheduled ? 0 : 1);
+        if (!scheduled) {
+            QCOMPARE(run.dialogs.messages[0].text, text);
+            QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
+        }
+        QCOMPARE(form.recordButton->isEnabled(), !scheduled); // a recording goes on
+        form.goButton->click();
+        QVERIFY(form.streamStatusLabel->text().isEmpty());
+    }
+
+    void goShowsWhatPlays() {
+        Run run;
+        MainWindow& form = run.Load();
+        Go(form, "http://radio.example/live.mp3");
+        emit run.streamPlayer.playing("http://radio.example/live.mp3");
+        QCOMPARE(form.goButton->toolTip(), QString("http://radio.example/live.mp3"));
+        emit run.streamPlayer.titleChanged("Artist <feat. X>");
+        QCOMPARE(form.goButton->toolTip(), TitleForTip("Artist <feat. X>"));
+        emit run.streamPlayer.stopped("http://radio.example/live.mp3");
+        QCOMPARE(form.goButton->toolTip(), QString("Connect to Internet stream"));
+    }
+
+    // The box keeps exactly what was typed: nothing completes it, a case
+    // variant is an entry of its own, and typing alone plays nothing and
+    // writes nothing.
+    void typedAddressesAreKeptAsTyped() {
+        Run run;
+        run.WriteFile(ListPath(run),
+                      "\"http://radio.example/live.mp3\"\r\n\"http://radio.example/stall\"\r\n");
+        MainWindow& form = run.Load();
+        QApplication::setActiveWindow(&form);
+        auto type = [&](const QString& text) {
+            form.addressBox->setEditText(QString());
+            form.addressBox->setFocus();
+            QTest::keyClicks(form.addressBox->lineEdit(), text);
+        };
+        type("http://radio.example/st");
+        QCOMPARE(form.addressBox->currentText(), QString("http://radio.example/st"));
+        type("HTTP://RADIO.example/LIVE.mp3");
+        QTest::keyClick(form.addressBox->lineEdit(), Qt::Key_Return);
+        form.minutesBox->setFocus();
+        QCoreApplication::processEvents();
+        QCOMPARE(form.addressBox->currentText(), QString("HTTP://RADIO.example/LIVE.mp3"));
+        QVERIFY(run.streamPlayer.addresses.isEmpty());
+        QVERIFY(!QFile::exists(run.settingsPath()));
+        form.goButton->click();
+        QCOMPARE(run.streamPlayer.addresses, QStringList{"HTTP://RADIO.example/LIVE.mp3"});
+        QCOMPARE(Items(form.addressBox),
+                 QStringList({"http://radio.example/live.mp3", "http://radio.example/stall",
+                              "HTTP://RADIO.example/LIVE.mp3"}));
+    }
+
+    // A pasted address loses its blanks; one without a scheme gets http://.
+    void goCleansTheAddress_data() {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("played");
+        QTest::newRow("blanks") << "  http://a.example/x \t"
+                                << "http://a.example/x";
+        QTest::newRow("no scheme") << " radio.example:8000/live"
+                                   << "http://radio.example:8000/live";
+        QTest::newRow("absolute path") << "/music/x.mp3"
+                                       << "/music/x.mp3";
+    }
+
+    void goCleansTheAddress() {
+        QFETCH(QString, typed);
+        QFETCH(QString, played);
+        Run run;
+        MainWindow& form = run.Load();
+        Go(form, typed);
+        QCOMPARE(run.streamPlayer.addresses, QStringList{played});
+        QCOMPARE(ReadStreamList(ListPath(run)), QStringList{played});
+        QCOMPARE(form.addressBox->currentText(), played);
+    }
+
+    // The stream ends with the main window, whatever other windows stay open.
+    void exitStopsTheStream() {
+        Run run;
+        MainWindow& form = run.Load();
+        Go(form, "http://radio.example/live.mp3");
+        form.ShowProgramHelp();
+        form.exitAction->trigger();
+        QCOMPARE(run.streamPlayer.addresses.last(), QString());
+    }
+
+    void aListThatCannotBeSavedIsReportedOnce() {
+        Run run;
+        QVERIFY(QDir().mkpath(ListPath(run))); // a folder where the file should be
+        MainWindow& form = run.Load();
+        Go(form, "http://a.example/1");
+        Go(form, "http://a.example/2");
+        form.deleteLastAddressAction->trigger();
+        QCOMPARE(Items(form.addressBox), QStringList{"http://a.example/1"});
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY(run.dialogs.messages[0].text.contains("could not be saved"));
+    }
+};
+
+QTEST_MAIN(TestMainWindowStreams)
+#include "tst_mainwindowstreams.moc"
