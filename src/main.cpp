@@ -31,6 +31,8 @@ int main(int argc, char* argv[]) {
     TerminationSignals::Install();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandix Audio Recorder"));
+    // Desktops match the window to its menu entry and icon by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.tandix.AudioRecorder"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
     WaveAudioDevice device;

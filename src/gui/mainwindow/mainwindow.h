@@ -1,7 +1,11 @@
 #pragma once
 
+#include "core/files/paths.h"
 #include "core/recording/qualitypreset.h"
+#include "core/recording/recordingcycle.h"
 #include "core/settings/settingsrecord.h"
+#include "core/streams/streamlist.h"
+#include "core/streams/streamstations.h"
 #include "platform/commanddevice.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
@@ -35,7 +39,7 @@ class SavingNotice;
 class RecoveryWindow;
 
 // The main window, the owner of the program's state for the whole run: its
-// controls hold the current settings, and it runs the recording cycle.
+// controls hold the current settings, and it shows the recording cycle.
 class MainWindow : public QWidget {
     Q_OBJECT
 
@@ -164,10 +168,10 @@ class MainWindow : public QWidget {
 
     // State that other parts of the program read.
     const QString& recordingFolder() const { return recordingFolder_; }
-    const QString& startStamp() const { return startStamp_; }
-    const QString& lastRecordingName() const { return lastRecordingName_; }
-    bool paused() const { return paused_; }
-    int elapsedSeconds() const { return elapsedSeconds_; }
+    const QString& startStamp() const { return cycle_.startStamp(); }
+    const QString& lastRecordingName() const { return cycle_.lastRecordingName(); }
+    bool paused() const { return cycle_.paused(); }
+    int elapsedSeconds() const { return cycle_.elapsedSeconds(); }
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -204,10 +208,8 @@ class MainWindow : public QWidget {
     // Internet streams.
     void LoadStreamList();
     void StartStreamOnOpen();
-    void SaveStreamList();
     void StreamListNotSaved();
     void StreamFailed(const QString& address, const QString& reason);
-    QStringList StreamEntries() const;
 
     // The recording input.
     void LoadInputChoice();
@@ -226,25 +228,21 @@ class MainWindow : public QWidget {
     void CloseMeterInput();
 
     // The recording cycle.
-    void PrepareCaptureDevice();
-    std::optional<QualityPreset> SendPreset();
+    std::optional<QualityPreset> ChosenPreset() const;
     QString RecordRefusedText(DeviceError answer) const;
     void WarnOfLittleSpace(const std::optional<QualityPreset>& preset);
-    void StartCounting();
-    void StopCounting();
+    void SaveRecording(const QDateTime& stopped, const QString& folder);
+    void SetPausedLook(bool paused);
+    void EndScheduledRunAtChosenMinutes();
     void DeviceReported(const DeviceEvent& event);
 
     // Recordings that an earlier run left unsaved.
     void RecoverUnsavedRecordings();
     QString RecoveryFolder() const;
-    QString SaveRecording(const QString& folder, const QString& base);
-    void SetPausedLook(bool paused);
-    void EndScheduledRunAtChosenMinutes();
-    qint64 RecordedMilliseconds() const;
+
     bool Unattended() const;
 
-    // Runs `command` now, or once Stop has saved when Stop is running.
-    void RunCommand(const std::function<void()>& command);
+    // Handlers that run as commands: held back while Stop saves.
     std::function<void()> Command(std::function<void()> action);
     std::function<void()> CommandOfButton(const QPushButton* button, std::function<void()> action);
 
@@ -258,21 +256,12 @@ class MainWindow : public QWidget {
 
     SettingsRecord held_; // the main settings file as read at start-up
     QString recordingFolder_;
-    QString startStamp_;
-    QString lastRecordingName_;
-    bool paused_ = false;
-    int elapsedSeconds_ = 0;
-    // Recorded time, from the monotonic clock less the paused time, so a busy
-    // window thread that misses ticks does not lose any.
-    qint64 recordedBeforePause_ = 0;
-    qint64 recordingSince_ = 0;
-    bool counting_ = false;
-    // The audio server is gone and the device tries to reconnect.
-    bool inGap_ = false;
+    RecordingCycle cycle_;
     // The disk filled up: the device stopped, Stop saves and says so.
     std::optional<DeviceEvent> diskFull_;
-    QString lastSavedPath_;
 
+    // The addresses the address box lists, kept in the settings folder.
+    StreamStations stations_{JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile))};
     bool toldStreamListFailure_ = false;
     QString chosenInput_; // the audio server's name for it; empty: the default input
     bool toldInputGone_ = false;
@@ -291,9 +280,6 @@ class MainWindow : public QWidget {
     bool recordOnOpenInFile_ = false;
     bool endRequested_ = false;
 
-    bool stopping_ = false;
-    bool closeAfterStop_ = false;
-    QList<std::function<void()>> heldBack_;
     QPoint dragOffset_;
     bool dragging_ = false;
 };

@@ -1,12 +1,10 @@
-// The recording cycle of the main window: Record, Pause, Stop and the
-// one-second tick, driving the capture device by its command strings.
+// The recording cycle as the main window shows it: the buttons, the paused
+// look, the messages and the sleep inhibitor around RecordingCycle.
 #include "mainwindow.h"
 
 #include "core/files/paths.h"
 #include "core/recording/minutes.h"
 #include "core/recording/qualitypreset.h"
-#include "core/recording/recordingname.h"
-#include "core/system/windowsversionname.h"
 #include "platform/clock.h"
 #include "platform/commanddevice.h"
 #include "platform/sleepinhibitor.h"
@@ -23,46 +21,32 @@
 
 namespace {
 const QColor kPausedColour(236, 192, 19);
-const QString kOpenCapture = QStringLiteral("open new type waveaudio alias capture");
 } // namespace
-
-void MainWindow::PrepareCaptureDevice() {
-    platform_.device.Send(QStringLiteral("close all"));
-    platform_.device.Send(kOpenCapture);
-    platform_.device.Send(QStringLiteral("set capture time format ms"));
-}
 
 // The quality comes from the first three options, the channels from "Stereo"
 // alone; without a quality the device keeps the format it opened with.
-std::optional<QualityPreset> MainWindow::SendPreset() {
+std::optional<QualityPreset> MainWindow::ChosenPreset() const {
     const bool stereo = stereoOption->isChecked();
     const std::pair<QRadioButton*, Quality> qualities[] = {{cdOption, Quality::CD},
                                                            {radioOption, Quality::Radio},
                                                            {telephoneOption, Quality::Telephone}};
     for (const auto& [option, quality] : qualities) {
-        if (option->isChecked()) {
-            const QualityPreset preset = PresetFor(quality, stereo);
-            platform_.device.Send(PresetCommand(preset));
-            return preset;
-        }
+        if (option->isChecked())
+            return PresetFor(quality, stereo);
     }
     return std::nullopt;
 }
 
 void MainWindow::Record() {
-    startStamp_ = StartStamp(platform_.clock.Now());
     recordButton->setEnabled(false);
     pauseButton->setEnabled(true);
-    paused_ = false;
-    platform_.device.Send(QStringLiteral("close all"));
-    platform_.device.Send(kOpenCapture);
-    const std::optional<QualityPreset> preset = SendPreset();
+    const std::optional<QualityPreset> preset = ChosenPreset();
+    cycle_.BeginRecord(platform_.clock.Now(), preset);
     if (!chosenInput_.isEmpty() && !startingUp_) {
         inputDevices_ = platform_.waveInput.Devices(); // it may have gone since
         UseChosenInput();
     }
-    platform_.device.Send(QStringLiteral("seek capture to start"));
-    const DeviceError answer = platform_.device.Send(QStringLiteral("record capture"));
+    const DeviceError answer = cycle_.StartRecording();
     if (answer != DeviceError::None) {
         // Nothing records, so the window stays idle and the meters as they were.
         pauseButton->setEnabled(false);
@@ -70,8 +54,6 @@ void MainWindow::Record() {
         ShowMessage(RecordRefusedText(answer));
         return;
     }
-    inGap_ = false;
-    StartCounting();
     elapsedTimer->start();
     stopButton->setEnabled(true);
     StopMeter(); // after the device has started recording
@@ -109,20 +91,6 @@ void MainWindow::WarnOfLittleSpace(const std::optional<QualityPreset>& preset) {
                     .arg(FormatElapsed(static_cast<int>(free / bytesPerSecond))));
 }
 
-void MainWindow::StartCounting() {
-    if (!counting_) {
-        recordingSince_ = platform_.clock.MonotonicMs();
-        counting_ = true;
-    }
-}
-
-void MainWindow::StopCounting() {
-    if (counting_) {
-        recordedBeforePause_ += platform_.clock.MonotonicMs() - recordingSince_;
-        counting_ = false;
-    }
-}
-
 // A scheduled start that could not record still ends when its recording
 // would have, so the run does not stay open for nobody.
 void MainWindow::EndScheduledRunAtChosenMinutes() {
@@ -136,22 +104,17 @@ void MainWindow::EndScheduledRunAtChosenMinutes() {
 }
 
 void MainWindow::Pause() {
-    if (!paused_) {
-        platform_.device.Send(QStringLiteral("pause capture"));
+    const bool pausing = !cycle_.paused();
+    if (pausing) {
+        cycle_.Pause();
         elapsedTimer->stop();
-        StopCounting();
         platform_.sleepInhibitor.Release();
-        SetPausedLook(true);
-        paused_ = true;
     } else {
-        if (!inGap_)
-            StartCounting();
+        cycle_.Resume();
         platform_.sleepInhibitor.Hold(QStringLiteral("Recording audio"));
         elapsedTimer->start();
-        platform_.device.Send(QStringLiteral("record capture"));
-        SetPausedLook(false);
-        paused_ = false;
     }
+    SetPausedLook(pausing);
     minutesBox->setFocus();
 }
 
@@ -163,30 +126,24 @@ void MainWindow::SetPausedLook(bool paused) {
 }
 
 void MainWindow::Stop() {
-    stopping_ = true;
     StopMeter();
     savingNotice_->show();
-
     pauseButton->setEnabled(false);
     stopButton->setEnabled(false);
-    const DeviceError stopAnswer = platform_.device.Send(QStringLiteral("stop capture"));
+    cycle_.Stop();
     elapsedTimer->stop();
-    StopCounting();
     platform_.sleepInhibitor.Release();
     recordButton->setEnabled(true);
-    paused_ = false;
     SetPausedLook(false);
 
-    const QString stopTime = StopTime(platform_.clock.Now());
-    startStamp_.replace(QLatin1Char(':'), QLatin1Char('-'));
-    const QString base = BaseName(startStamp_, stopTime);
+    const QDateTime stopped = platform_.clock.Now();
     const QString folder = GetShortPath(recordingFolder_);
     // Lets the notice appear; commands that arrive now wait for the save.
     QCoreApplication::processEvents();
-    const QString name = SaveRecording(folder, base);
+    SaveRecording(stopped, folder);
     ConvertAfterRecording();
 
-    if (std::exchange(inGap_, false) || stopAnswer == DeviceError::NoAudioServer)
+    if (cycle_.TakeServerLoss())
         ShowMessage(QStringLiteral(
             "The sound system was lost during the recording and did not come back. The saved "
             "file holds the sound up to that moment."));
@@ -195,69 +152,44 @@ void MainWindow::Stop() {
                                    "(%1). The recording stopped after %2; that much was kept "
                                    "and saved as \"%3\".")
                         .arg(full->reason, FormatElapsed(NearestSeconds(full->recordedMs)),
-                             QDir::toNativeSeparators(lastSavedPath_)));
+                             QDir::toNativeSeparators(cycle_.lastSavedPath())));
 
-    lastRecordingName_ = name + QStringLiteral(".wav");
-    elapsedSeconds_ = 0;
-    recordedBeforePause_ = 0;
     savingNotice_->close();
     savingNotice_->HideProgress();
-    stopping_ = false;
+    const QList<RecordingCycle::Command> heldBack = cycle_.FinishStop();
 
     // A scheduled recording ends the program, also when stopped by hand.
-    if (recordOnOpenBox->isChecked() || closeAfterStop_)
+    if (recordOnOpenBox->isChecked() || cycle_.closeAfterStop())
         close();
-    const QList<std::function<void()>> heldBack = std::exchange(heldBack_, {});
     if (isVisible()) {
         for (const auto& command : heldBack)
             command();
     }
 }
 
-// Saves under the first free name in `folder`; when that folder cannot take
-// the recording (none chosen, missing, not writable, disk full) it goes to the
-// rescue folder instead and the user is told where. Returns the name used.
-QString MainWindow::SaveRecording(const QString& folder, const QString& base) {
-    auto save = [this, &base](const QString& into, QString* name) {
-        *name = FreeName(into, base);
-        return platform_.device.Send(QStringLiteral("save capture ") +
-                                     JoinPath(into, *name + QStringLiteral(".wav")));
-    };
-    QString name = base;
-    const DeviceError answer = folder.isEmpty() ? DeviceError::CannotSave : save(folder, &name);
-    if (answer == DeviceError::None || answer == DeviceError::NothingRecorded) {
-        platform_.device.Send(QStringLiteral("close capture"));
-        lastSavedPath_ = JoinPath(folder, name + QStringLiteral(".wav"));
-        return name;
-    }
-
-    QString rescueName;
+// When the recording folder cannot take the recording (none chosen, missing,
+// not writable, disk full) it goes to the rescue folder instead and the user
+// is told where.
+void MainWindow::SaveRecording(const QDateTime& stopped, const QString& folder) {
     const QString rescue = platform_.rescueFolder;
-    const DeviceError rescueAnswer = save(rescue, &rescueName);
+    const SavedRecording saved = cycle_.Save(stopped, folder, rescue);
+    if (saved.where == SavedRecording::Where::Folder)
+        return;
     const QString why =
         recordingFolder_.isEmpty()
             ? QStringLiteral("No folder for recordings has been chosen.")
             : QStringLiteral("It could not be saved in \"%1\": %2.")
-                  .arg(QDir::toNativeSeparators(recordingFolder_), DeviceErrorText(answer));
-    if (rescueAnswer == DeviceError::None) {
-        platform_.device.Send(QStringLiteral("close capture"));
-        lastSavedPath_ = JoinPath(rescue, rescueName + QStringLiteral(".wav"));
+                  .arg(QDir::toNativeSeparators(recordingFolder_), DeviceErrorText(saved.answer));
+    if (saved.where == SavedRecording::Where::Rescue) {
         ShowMessage(QStringLiteral("%1 The recording was saved as \"%2\".")
-                        .arg(why, QDir::toNativeSeparators(
-                                      JoinPath(rescue, rescueName + QStringLiteral(".wav")))));
-        return rescueName;
+                        .arg(why, QDir::toNativeSeparators(cycle_.lastSavedPath())));
+        return;
     }
-    // The device keeps the recording until the next one starts.
     ShowMessage(
         QStringLiteral(
             "%1 It could not be saved in \"%2\" either: %3. The recording is kept until the next "
             "recording starts.")
-            .arg(why, QDir::toNativeSeparators(rescue), DeviceErrorText(rescueAnswer)));
-    return name;
-}
-
-qint64 MainWindow::RecordedMilliseconds() const {
-    return recordedBeforePause_ + (counting_ ? platform_.clock.MonotonicMs() - recordingSince_ : 0);
+            .arg(why, QDir::toNativeSeparators(rescue), DeviceErrorText(saved.rescueAnswer)));
 }
 
 // What the device says by itself while it records.
@@ -266,20 +198,16 @@ void MainWindow::DeviceReported(const DeviceEvent& event) {
     case DeviceEvent::Kind::DiskFull:
         // The device has stopped; the recording is saved as after Stop.
         diskFull_ = event;
-        RunCommand([this] {
+        cycle_.Run([this] {
             if (!recordButton->isEnabled())
                 Stop();
         });
         break;
     case DeviceEvent::Kind::ServerLost:
-        // Only sound recorded counts; the device tries to reconnect.
-        inGap_ = true;
-        StopCounting();
+        cycle_.ServerLost();
         break;
     case DeviceEvent::Kind::ServerBack:
-        inGap_ = false;
-        if (!paused_ && !recordButton->isEnabled())
-            StartCounting();
+        cycle_.ServerBack();
         ShowMessage(QStringLiteral("The sound system was lost for %1 during the recording. The "
                                    "recording went on when it came back; that gap is missing "
                                    "from it.")
@@ -288,13 +216,9 @@ void MainWindow::DeviceReported(const DeviceEvent& event) {
     }
 }
 
-// The count follows the time recorded, not the ticks that arrived: a tick
-// that comes late shows the time as it is and stops the recording then.
 void MainWindow::ElapsedTimerTick() {
-    elapsedSeconds_ = NearestSeconds(RecordedMilliseconds());
-    elapsedLabel->setText(FormatElapsed(elapsedSeconds_));
-    // Without a chosen number of minutes the recording runs until it is stopped.
-    const std::optional<double> minutes = MinutesFromText(minutesBox->currentText());
-    if (minutes && *minutes * 60 <= elapsedSeconds_)
+    const bool due = cycle_.Tick(MinutesFromText(minutesBox->currentText()));
+    elapsedLabel->setText(FormatElapsed(cycle_.elapsedSeconds()));
+    if (due)
         Stop();
 }

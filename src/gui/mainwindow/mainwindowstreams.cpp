@@ -2,9 +2,6 @@
 // its file, and playing an address so that it can be recorded.
 #include "mainwindow.h"
 
-#include "core/files/paths.h"
-#include "core/streams/streamaddress.h"
-#include "core/streams/streamlist.h"
 #include "platform/streamplayer.h"
 
 #include <QCheckBox>
@@ -18,15 +15,8 @@ const QString kGoTip = QStringLiteral("Connect to Internet stream");
 }
 
 void MainWindow::LoadStreamList() {
-    addressBox->addItems(
-        ReadStreamList(JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile))));
-}
-
-QStringList MainWindow::StreamEntries() const {
-    QStringList entries;
-    for (int i = 0; i < addressBox->count(); ++i)
-        entries << addressBox->itemText(i);
-    return entries;
+    stations_.Load();
+    addressBox->addItems(stations_.addresses());
 }
 
 void MainWindow::PlayStream(const QString& address) {
@@ -40,29 +30,29 @@ void MainWindow::StartStreamOnOpen() {
         PlayStream(addressBox->currentText());
 }
 
-// Plays the address, and remembers it when the list does not hold it yet
-// (compared exactly, letter case included).
+// Plays the address, and remembers it when the list does not hold it yet.
 void MainWindow::Go() {
-    const QString address = CleanStreamAddress(addressBox->currentText());
-    addressBox->setEditText(address);
-    PlayStream(address);
-    if (StreamEntries().contains(address, Qt::CaseSensitive))
+    const StreamStations::Remembered go = stations_.Remember(addressBox->currentText());
+    addressBox->setEditText(go.address);
+    PlayStream(go.address);
+    if (!go.added)
         return;
-    addressBox->addItem(address);
-    addressBox->setEditText(address);
-    if (!AppendStreamEntry(JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile)),
-                           address))
+    addressBox->addItem(go.address);
+    addressBox->setEditText(go.address);
+    if (!go.saved)
         StreamListNotSaved();
 }
 
 void MainWindow::DeleteLast() {
-    if (addressBox->count() == 0)
+    if (stations_.addresses().isEmpty())
         return;
     const QString text = addressBox->currentText();
+    const bool saved = stations_.DeleteLast();
     addressBox->removeItem(addressBox->count() - 1);
     addressBox->setEditText(text); // the box keeps showing what it showed
     SaveSettings();
-    SaveStreamList();
+    if (!saved)
+        StreamListNotSaved();
 }
 
 void MainWindow::DeleteAll() {
@@ -70,16 +60,12 @@ void MainWindow::DeleteAll() {
             this, QStringLiteral("Are you sure you want to delete ALL Internet Stream Addresses?"),
             QStringLiteral("Delete Internet Stream Addresses")))
         return;
+    const bool saved = stations_.DeleteAll();
     addressBox->clear();
     addressBox->setEditText(QString());
-    SaveStreamList();
-    SaveSettings();
-}
-
-void MainWindow::SaveStreamList() {
-    if (!WriteStreamList(JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile)),
-                         StreamEntries()))
+    if (!saved)
         StreamListNotSaved();
+    SaveSettings();
 }
 
 // The list in the window stays as it is; the user hears of it once a run.
@@ -90,8 +76,7 @@ void MainWindow::StreamListNotSaved() {
         QStringLiteral(
             "The list of Internet Stream Addresses could not be saved in \"%1\". Changes to the "
             "list last only until the program closes.")
-            .arg(QDir::toNativeSeparators(
-                JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile)))));
+            .arg(QDir::toNativeSeparators(stations_.file())));
 }
 
 // Shown in the window; as a message box too when someone is there to close it.
