@@ -17,7 +17,6 @@
 #include "platform/userfolders.h"
 
 #include <QApplication>
-#include <QCheckBox>
 #include <QDir>
 #include <QPointer>
 #include <QStandardPaths>
@@ -60,12 +59,12 @@ int main(int argc, char* argv[]) {
     QPointer<ScheduledTasksWindow> scheduledTasks;
     shell.AddControlPanelItem(QStringLiteral("Scheduled Tasks"), [&] {
         if (!scheduledTasks) {
-            scheduledTasks = new ScheduledTasksWindow(
-                timers, {[&window] { return window.recordOnOpenBox->isChecked(); },
-                         [&window] { window.recordOnOpenBox->setChecked(true); }});
+            scheduledTasks =
+                new ScheduledTasksWindow(timers, {[&window] { return window.recordOnOpen(); },
+                                                  [&window] { window.TickRecordOnOpen(); }});
             scheduledTasks->setAttribute(Qt::WA_DeleteOnClose);
             // "Tick it now" follows the main window's box both ways.
-            QObject::connect(window.recordOnOpenBox, &QCheckBox::stateChanged, scheduledTasks,
+            QObject::connect(&window, &MainWindow::recordOnOpenChanged, scheduledTasks,
                              &ScheduledTasksWindow::StartRecordingChanged);
         }
         scheduledTasks->show();

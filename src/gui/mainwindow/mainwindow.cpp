@@ -52,9 +52,18 @@ MainWindow::MainWindow(Platform platform, QWidget* parent)
     BuildControls();
     BuildMenus();
     ConnectHandlers();
+    connect(recordOnOpenBox, &QCheckBox::stateChanged, this, &MainWindow::recordOnOpenChanged);
     // The window has a fixed size: its layout's own, worked out when start-up
     // places the window (it needs the fonts, which take a while to load).
     layout()->setSizeConstraint(QLayout::SetFixedSize);
+}
+
+bool MainWindow::recordOnOpen() const {
+    return recordOnOpenBox->isChecked();
+}
+
+void MainWindow::TickRecordOnOpen() {
+    recordOnOpenBox->setChecked(true);
 }
 
 MainWindow::~MainWindow() {

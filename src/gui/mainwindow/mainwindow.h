@@ -105,7 +105,33 @@ class MainWindow : public QWidget {
     void StopMeter();
     bool meterOn() const { return meterOn_; }
 
-    // Controls, named as the program's documentation names them.
+    // "Start recording when Audio Recorder opens", which the Scheduled Tasks
+    // window shows and ticks.
+    bool recordOnOpen() const;
+    void TickRecordOnOpen();
+
+    // State that other parts of the program read.
+    const QString& recordingFolder() const { return recordingFolder_; }
+    const QString& startStamp() const { return cycle_.startStamp(); }
+    const QString& lastRecordingName() const { return cycle_.lastRecordingName(); }
+    bool paused() const { return cycle_.paused(); }
+    int elapsedSeconds() const { return cycle_.elapsedSeconds(); }
+
+  signals:
+    void recordOnOpenChanged();
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+
+  private:
+    // The controls. Each has its member's name as its object name, by which
+    // tests find it.
     QPushButton* recordButton; // Record
     QPushButton* pauseButton;  // Pause
     QPushButton* stopButton;   // Stop
@@ -166,23 +192,6 @@ class MainWindow : public QWidget {
     QAction* encoderHelpAction;
     QAction* aboutAction;
 
-    // State that other parts of the program read.
-    const QString& recordingFolder() const { return recordingFolder_; }
-    const QString& startStamp() const { return cycle_.startStamp(); }
-    const QString& lastRecordingName() const { return cycle_.lastRecordingName(); }
-    bool paused() const { return cycle_.paused(); }
-    int elapsedSeconds() const { return cycle_.elapsedSeconds(); }
-
-  protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-
-  private:
     void BuildControls();
     void BuildMenus();
     void ConnectHandlers();

@@ -334,7 +334,7 @@ void MainWindow::BuildControls() {
 }
 
 void MainWindow::BuildMenus() {
-    menuBar = new QMenuBar(this);
+    menuBar = Named(new QMenuBar(this), "menuBar");
     layout()->setMenuBar(menuBar);
     auto add = [](QMenu* menu, const char* name, const QString& caption) {
         QAction* action = menu->addAction(caption);

@@ -30,7 +30,7 @@ class TestMp3 : public QObject {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
     static EncoderWindow& OpenFromMenu(MainWindow& form) {
-        form.encoderWindowAction->trigger();
+        Find<QAction>(form, "encoderWindowAction")->trigger();
         return *form.encoderWindow();
     }
 
@@ -165,9 +165,9 @@ class TestMp3 : public QObject {
     void withoutTheEncoderTheNoticeShows() {
         Run run;
         MainWindow& form = run.Load();
-        form.encoderWindowAction->trigger();
-        form.mp3MenuHelpAction->trigger();
-        form.encoderHelpAction->trigger();
+        Find<QAction>(form, "encoderWindowAction")->trigger();
+        Find<QAction>(form, "mp3MenuHelpAction")->trigger();
+        Find<QAction>(form, "encoderHelpAction")->trigger();
         QVERIFY(!form.encoderWindow());
         QCOMPARE(run.dialogs.messages.size(), 3);
         for (const auto& message : run.dialogs.messages) {
@@ -212,9 +212,9 @@ class TestMp3 : public QObject {
         MainWindow& form = run.Load();
         QCOMPARE(run.dialogs.messages.size(),
                  savedTick ? 1 : 0); // start-up takes a saved tick back
-        QVERIFY(!form.convertToMp3Box->isChecked());
-        form.convertToMp3Box->click();
-        QVERIFY(!form.convertToMp3Box->isChecked());
+        QVERIFY(!Find<QCheckBox>(form, "convertToMp3Box")->isChecked());
+        Find<QCheckBox>(form, "convertToMp3Box")->click();
+        QVERIFY(!Find<QCheckBox>(form, "convertToMp3Box")->isChecked());
         QCOMPARE(run.dialogs.messages.size(), savedTick ? 2 : 1);
         QCOMPARE(run.dialogs.messages.last().text, EncoderNotice());
         QCOMPARE(run.Settings(), line + "\r\n"); // the settings were not written
@@ -226,7 +226,8 @@ class TestMp3 : public QObject {
         run.WriteFolder(run.recordings());
         run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",1,0,0,\"\"");
         MainWindow& form = run.Load();
-        QVERIFY(form.convertToMp3Box->isChecked() && !form.convertToMp3Box->isHidden());
+        QVERIFY(Find<QCheckBox>(form, "convertToMp3Box")->isChecked() &&
+                !Find<QCheckBox>(form, "convertToMp3Box")->isHidden());
         QVERIFY(!form.encoderWindow());
 
         run.RecordAndStopAt(QTime(21, 47));
@@ -235,17 +236,19 @@ class TestMp3 : public QObject {
                  run.program() + "/bladeenc  " + run.recordings() + "/*.wav");
         QVERIFY(form.encoderWindow() && !form.encoderWindow()->isVisible()); // loaded hidden
 
-        form.radioOption->click(); // Radio: offered no more, tick kept
-        QVERIFY(form.convertToMp3Box->isHidden() && form.convertToMp3Box->isChecked());
+        Find<QRadioButton>(form, "radioOption")->click(); // Radio: offered no more, tick kept
+        QVERIFY(Find<QCheckBox>(form, "convertToMp3Box")->isHidden() &&
+                Find<QCheckBox>(form, "convertToMp3Box")->isChecked());
         run.RecordAndStopAt(QTime(21, 48));
         QCOMPARE(run.programStarter.started.size(), 1);
 
-        form.cdOption->click();
+        Find<QRadioButton>(form, "cdOption")->click();
         run.RecordAndStopAt(QTime(21, 49));
         QCOMPARE(run.programStarter.started.size(), 2);
         QCOMPARE(run.programStarter.started[1].text, run.programStarter.started[0].text);
 
-        form.encoderWindowAction->trigger(); // shows the window loaded hidden, loaded once
+        Find<QAction>(form, "encoderWindowAction")
+            ->trigger(); // shows the window loaded hidden, loaded once
         QVERIFY(form.encoderWindow()->isVisible());
         QCOMPARE(form.encoderWindow()->bitrateBox->count(), 14);
     }

@@ -28,6 +28,15 @@ const QString kCdStereo =
     "alignment 4 bitspersample 16";
 const QString kBase = "TandixRecording_03-14-2006_21-05to21-47";
 
+// A control of the main window, found by its object name as tools that
+// drive a program find it.
+template <typename Control> Control* Find(const MainWindow& window, const char* name) {
+    Control* control = window.findChild<Control*>(QLatin1String(name));
+    if (!control)
+        qFatal("The main window has no %s named %s.", Control::staticMetaObject.className(), name);
+    return control;
+}
+
 // One run of the program: its folders, its doubles and its main window.
 struct Run {
     QTemporaryDir dir;
@@ -90,9 +99,9 @@ struct Run {
     }
 
     void RecordAndStopAt(const QTime& stop) {
-        form->recordButton->click();
+        Find<QPushButton>(*form, "recordButton")->click();
         clock.now.setTime(stop);
-        form->stopButton->click();
+        Find<QPushButton>(*form, "stopButton")->click();
     }
 };
 

@@ -39,17 +39,22 @@ class TestMainWindow : public QObject {
         Run run;
         MainWindow& form = run.Load();
         QCOMPARE(run.device.commands, kPrepare);
-        for (QRadioButton* option : {form.telephoneOption, form.radioOption, form.cdOption,
-                                     form.monoOption, form.stereoOption})
+        for (QRadioButton* option :
+             {Find<QRadioButton>(form, "telephoneOption"), Find<QRadioButton>(form, "radioOption"),
+              Find<QRadioButton>(form, "cdOption"), Find<QRadioButton>(form, "monoOption"),
+              Find<QRadioButton>(form, "stereoOption")})
             QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
-        QCOMPARE(form.minutesBox->currentIndex(), -1);
-        QCOMPARE(form.minutesBox->count(), 147);
-        for (QCheckBox* box : {form.convertToMp3Box, form.recordOnOpenBox, form.streamOnOpenBox})
+        QCOMPARE(Find<QComboBox>(form, "minutesBox")->currentIndex(), -1);
+        QCOMPARE(Find<QComboBox>(form, "minutesBox")->count(), 147);
+        for (QCheckBox* box :
+             {Find<QCheckBox>(form, "convertToMp3Box"), Find<QCheckBox>(form, "recordOnOpenBox"),
+              Find<QCheckBox>(form, "streamOnOpenBox")})
             QCOMPARE(box->checkState(), Qt::Unchecked);
-        QVERIFY(form.folderEdit->text().isEmpty());
-        QVERIFY(form.addressBox->currentText().isEmpty());
-        QVERIFY(form.recordButton->isEnabled());
-        QVERIFY(!form.pauseButton->isEnabled() && !form.stopButton->isEnabled());
+        QVERIFY(Find<QLineEdit>(form, "folderEdit")->text().isEmpty());
+        QVERIFY(Find<QComboBox>(form, "addressBox")->currentText().isEmpty());
+        QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled());
+        QVERIFY(!Find<QPushButton>(form, "pauseButton")->isEnabled() &&
+                !Find<QPushButton>(form, "stopButton")->isEnabled());
         QCOMPARE(form.lastRecordingName(), QString("empty"));
         QVERIFY(form.isVisible());
         QVERIFY(!QFile::exists(run.settingsPath())); // start-up alone writes nothing
@@ -96,13 +101,14 @@ class TestMainWindow : public QObject {
         Run run;
         run.WriteSettings(options + ",\"\",0,0,0,\"\"");
         MainWindow& form = run.Load();
-        form.recordButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
         QCOMPARE(run.CommandsAfterStartUp(),
                  QStringList({"close all", "open new type waveaudio alias capture"}) + format +
                      QStringList({"seek capture to start", "record capture"}));
-        QVERIFY(!form.recordButton->isEnabled() && form.pauseButton->isEnabled() &&
-                form.stopButton->isEnabled());
-        QVERIFY(form.elapsedTimer->isActive());
+        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled() &&
+                Find<QPushButton>(form, "pauseButton")->isEnabled() &&
+                Find<QPushButton>(form, "stopButton")->isEnabled());
+        QVERIFY(Find<QTimer>(form, "elapsedTimer")->isActive());
         QCOMPARE(form.startStamp(), QString("03-14-2006_21:05"));
     }
 
@@ -121,8 +127,9 @@ class TestMainWindow : public QObject {
         QCOMPARE(names, QStringList({kBase + ".wav", kBase + "B.wav", kBase + "C.wav"}));
         QCOMPARE(form.startStamp(), QString("03-14-2006_21-05"));
         QCOMPARE(form.elapsedSeconds(), 0);
-        QVERIFY(form.recordButton->isEnabled() && !form.pauseButton->isEnabled() &&
-                !form.stopButton->isEnabled());
+        QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled() &&
+                !Find<QPushButton>(form, "pauseButton")->isEnabled() &&
+                !Find<QPushButton>(form, "stopButton")->isEnabled());
     }
 
     // Nothing is overwritten even when the plain name and B to D are taken.
@@ -141,37 +148,40 @@ class TestMainWindow : public QObject {
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
-        form.recordButton->click();
-        form.pauseButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
+        Find<QPushButton>(form, "pauseButton")->click();
         QVERIFY(form.paused());
         run.clock.now.setTime(QTime(21, 47));
-        form.stopButton->click();
+        Find<QPushButton>(form, "stopButton")->click();
         QCOMPARE(run.device.commands.mid(run.device.commands.indexOf("pause capture")),
                  QStringList({"pause capture", "stop capture",
                               SaveCommand(run.recordings(), kBase + ".wav"), "close capture"}));
         QVERIFY(!form.paused());
-        QCOMPARE(form.pauseButton->palette().color(QPalette::Button),
-                 QApplication::palette(form.pauseButton).color(QPalette::Button));
+        QCOMPARE(
+            Find<QPushButton>(form, "pauseButton")->palette().color(QPalette::Button),
+            QApplication::palette(Find<QPushButton>(form, "pauseButton")).color(QPalette::Button));
     }
 
     void pauseShowsItsColourAndStopsTheCount() {
         Run run;
         MainWindow& form = run.Load();
-        const QColor normal = QApplication::palette(form.pauseButton).color(QPalette::Button);
-        form.recordButton->click();
+        const QColor normal =
+            QApplication::palette(Find<QPushButton>(form, "pauseButton")).color(QPalette::Button);
+        Find<QPushButton>(form, "recordButton")->click();
         for (int i = 0; i < 30; ++i)
             run.Tick();
-        form.pauseButton->click();
+        Find<QPushButton>(form, "pauseButton")->click();
         QCOMPARE(run.device.commands.last(), QString("pause capture"));
-        QCOMPARE(form.pauseButton->palette().color(QPalette::Button), QColor(236, 192, 19));
-        QVERIFY(!form.elapsedTimer->isActive());
-        QCOMPARE(form.elapsedLabel->text(), QString(":30"));
-        form.pauseButton->click();
+        QCOMPARE(Find<QPushButton>(form, "pauseButton")->palette().color(QPalette::Button),
+                 QColor(236, 192, 19));
+        QVERIFY(!Find<QTimer>(form, "elapsedTimer")->isActive());
+        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":30"));
+        Find<QPushButton>(form, "pauseButton")->click();
         QCOMPARE(run.device.commands.last(), QString("record capture"));
-        QCOMPARE(form.pauseButton->palette().color(QPalette::Button), normal);
-        QVERIFY(form.elapsedTimer->isActive());
+        QCOMPARE(Find<QPushButton>(form, "pauseButton")->palette().color(QPalette::Button), normal);
+        QVERIFY(Find<QTimer>(form, "elapsedTimer")->isActive());
         run.Tick();
-        QCOMPARE(form.elapsedLabel->text(), QString(":31"));
+        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":31"));
     }
 
     // Each tick counts a second; Stop runs on the tick that reaches the
@@ -194,20 +204,20 @@ class TestMainWindow : public QObject {
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
-        form.minutesBox->setCurrentText(minutes);
-        form.recordButton->click();
+        Find<QComboBox>(form, "minutesBox")->setCurrentText(minutes);
+        Find<QPushButton>(form, "recordButton")->click();
         int tick = 0;
-        while (!form.recordButton->isEnabled() && tick < stopTick) {
+        while (!Find<QPushButton>(form, "recordButton")->isEnabled() && tick < stopTick) {
             run.Tick();
             ++tick;
             if (tick == 1)
-                QCOMPARE(form.elapsedLabel->text(), QString(":01"));
+                QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":01"));
             if (tick == changeAfter)
-                form.minutesBox->setCurrentText("1");
+                Find<QComboBox>(form, "minutesBox")->setCurrentText("1");
         }
         QCOMPARE(tick, stopTick);
-        QVERIFY(form.recordButton->isEnabled());
-        QCOMPARE(form.elapsedLabel->text(), shown); // the final time stays shown
+        QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled());
+        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), shown); // the final time stays shown
         QCOMPARE(form.elapsedSeconds(), 0);
         QCOMPARE(run.device.commands.last(), QString("close capture"));
     }
@@ -215,11 +225,11 @@ class TestMainWindow : public QObject {
     void withoutChosenMinutesTheRecordingRunsOn() {
         Run run;
         MainWindow& form = run.Load();
-        form.recordButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
         for (int i = 0; i < 120; ++i)
             run.Tick();
-        QCOMPARE(form.elapsedLabel->text(), QString("2:00"));
-        QVERIFY(!form.recordButton->isEnabled());
+        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString("2:00"));
+        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
     }
 
     // The count follows the time recorded: a tick that arrives late (a busy
@@ -241,28 +251,28 @@ class TestMainWindow : public QObject {
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
-        form.minutesBox->setCurrentText(minutes);
-        form.recordButton->click();
+        Find<QComboBox>(form, "minutesBox")->setCurrentText(minutes);
+        Find<QPushButton>(form, "recordButton")->click();
         for (int i = 0; i < 30; ++i)
             run.Tick();
         run.clock.monotonicMs += blockedSeconds * 1000;
         run.Tick();
-        QCOMPARE(form.elapsedLabel->text(), shown);
-        QCOMPARE(form.recordButton->isEnabled(), stopped);
+        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), shown);
+        QCOMPARE(Find<QPushButton>(form, "recordButton")->isEnabled(), stopped);
     }
 
     // Paused time never counts, however long the pause.
     void pausedTimeIsNotCounted() {
         Run run;
         MainWindow& form = run.Load();
-        form.recordButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
         run.clock.monotonicMs += 10400;
-        form.pauseButton->click();
+        Find<QPushButton>(form, "pauseButton")->click();
         run.clock.monotonicMs += 3600 * 1000;
-        form.pauseButton->click();
+        Find<QPushButton>(form, "pauseButton")->click();
         run.clock.monotonicMs += 4600;
         form.ElapsedTimerTick();
-        QCOMPARE(form.elapsedLabel->text(), QString(":15"));
+        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":15"));
     }
 
     // A Record that the device refuses leaves the window idle, says so once,
@@ -274,15 +284,16 @@ class TestMainWindow : public QObject {
         MainWindow& form = run.Load();
         form.StartMeter();
         QVERIFY(form.meterOn());
-        form.recordButton->click();
-        QVERIFY(form.recordButton->isEnabled());
-        QVERIFY(!form.pauseButton->isEnabled() && !form.stopButton->isEnabled());
-        QVERIFY(!form.elapsedTimer->isActive());
+        Find<QPushButton>(form, "recordButton")->click();
+        QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled());
+        QVERIFY(!Find<QPushButton>(form, "pauseButton")->isEnabled() &&
+                !Find<QPushButton>(form, "stopButton")->isEnabled());
+        QVERIFY(!Find<QTimer>(form, "elapsedTimer")->isActive());
         QVERIFY(form.meterOn());
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY(run.dialogs.messages[0].text.startsWith("Recording could not start"));
-        form.stopAction->trigger();
-        form.exitAction->trigger();
+        Find<QAction>(form, "stopAction")->trigger();
+        Find<QAction>(form, "exitAction")->trigger();
         QVERIFY(run.device.commands.filter("save capture").isEmpty());
         QCOMPARE(run.dialogs.messages.size(), 1);
     }
@@ -323,7 +334,7 @@ class TestMainWindow : public QObject {
         }
         QVERIFY2(found, qPrintable(run.dialogs.messages.last().text));
         QVERIFY(run.device.commands.contains("record capture"));
-        QCOMPARE(form.recordButton->isEnabled(), recordRefused);
+        QCOMPARE(Find<QPushButton>(form, "recordButton")->isEnabled(), recordRefused);
     }
 
     // A termination signal inside a message box of start-up closes the box;
@@ -361,17 +372,17 @@ class TestMainWindow : public QObject {
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
         QVERIFY(!run.sleepInhibitor.held);
-        form.recordButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
         QVERIFY(run.sleepInhibitor.held);
         QVERIFY(run.sleepInhibitor.log.contains("hold Recording audio"));
-        form.pauseButton->click();
+        Find<QPushButton>(form, "pauseButton")->click();
         QVERIFY(!run.sleepInhibitor.held);
-        form.pauseButton->click();
+        Find<QPushButton>(form, "pauseButton")->click();
         QVERIFY(run.sleepInhibitor.held);
-        form.stopButton->click();
+        Find<QPushButton>(form, "stopButton")->click();
         QVERIFY(!run.sleepInhibitor.held);
         run.device.answers["record capture"] = DeviceError::NoAudioServer;
-        form.recordButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
         QVERIFY(!run.sleepInhibitor.held);
     }
 
@@ -419,7 +430,7 @@ class TestMainWindow : public QObject {
         QVERIFY(!form.recoveryWindow());
         QCOMPARE(run.unsavedRecordings.log, QStringList{"save /u/a.wav to " + run.recordings() +
                                                         "/" + kBase + "_recovered.wav"});
-        QVERIFY(!form.recordButton->isEnabled());
+        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
         QVERIFY(run.dialogs.messages.isEmpty());
     }
 
@@ -429,7 +440,7 @@ class TestMainWindow : public QObject {
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
-        form.recordButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
         run.clock.now.setTime(QTime(21, 47));
         DeviceEvent full{};
         full.kind = DeviceEvent::Kind::DiskFull;
@@ -438,7 +449,8 @@ class TestMainWindow : public QObject {
         full.reason = "No space left on device";
         QVERIFY(run.device.eventObserver);
         run.device.eventObserver(full);
-        QVERIFY(form.recordButton->isEnabled() && !form.stopButton->isEnabled());
+        QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled() &&
+                !Find<QPushButton>(form, "stopButton")->isEnabled());
         QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + ".wav")));
         QCOMPARE(run.dialogs.messages.size(), 1);
         const QString text = run.dialogs.messages[0].text;
@@ -452,8 +464,8 @@ class TestMainWindow : public QObject {
     void aGapInTheSoundIsNotCounted() {
         Run run;
         MainWindow& form = run.Load();
-        form.minutesBox->setCurrentText("5");
-        form.recordButton->click();
+        Find<QComboBox>(form, "minutesBox")->setCurrentText("5");
+        Find<QPushButton>(form, "recordButton")->click();
         for (int i = 0; i < 10; ++i)
             run.Tick();
         DeviceEvent lost{};
@@ -462,13 +474,13 @@ class TestMainWindow : public QObject {
         run.Tick();
         run.clock.monotonicMs += 6000;
         run.Tick();
-        QCOMPARE(form.elapsedLabel->text(), QString(":10"));
+        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":10"));
         DeviceEvent back{};
         back.kind = DeviceEvent::Kind::ServerBack;
         back.gapMs = 7000;
         run.device.eventObserver(back);
         run.Tick();
-        QCOMPARE(form.elapsedLabel->text(), QString(":11"));
+        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":11"));
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY2(run.dialogs.messages[0].text.contains(":07"),
                  qPrintable(run.dialogs.messages[0].text));
@@ -489,11 +501,12 @@ class TestMainWindow : public QObject {
         Run run;
         run.device.freeSpace = 2 * 60 * 176400; // two minutes of CD stereo
         MainWindow& form = run.Load();
-        form.cdOption->click();
-        form.stereoOption->click();
-        form.minutesBox->setCurrentIndex(form.minutesBox->findText(minutes));
-        form.recordButton->click();
-        QVERIFY(!form.recordButton->isEnabled());
+        Find<QRadioButton>(form, "cdOption")->click();
+        Find<QRadioButton>(form, "stereoOption")->click();
+        Find<QComboBox>(form, "minutesBox")
+            ->setCurrentIndex(Find<QComboBox>(form, "minutesBox")->findText(minutes));
+        Find<QPushButton>(form, "recordButton")->click();
+        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
         QCOMPARE(run.dialogs.messages.size(), told ? 1 : 0);
         if (told)
             QVERIFY2(run.dialogs.messages[0].text.contains("2:00"),
@@ -508,7 +521,7 @@ class TestMainWindow : public QObject {
         run.device.errorDetail =
             "/home/u/.local/share/tandix-audio-recorder/unsaved: Not a directory";
         MainWindow& form = run.Load();
-        form.recordButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
         QCOMPARE(run.dialogs.messages.size(), 1);
         const QString text = run.dialogs.messages[0].text;
         QVERIFY2(text.contains(run.device.errorDetail) && !text.contains("sound system"),
@@ -521,13 +534,14 @@ class TestMainWindow : public QObject {
         run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"");
         MainWindow& form = run.Load();
         QVERIFY(form.isVisible());
-        QVERIFY(!form.recordButton->isEnabled() && form.pauseButton->isEnabled() &&
-                form.stopButton->isEnabled());
+        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled() &&
+                Find<QPushButton>(form, "pauseButton")->isEnabled() &&
+                Find<QPushButton>(form, "stopButton")->isEnabled());
         QCOMPARE(run.CommandsAfterStartUp(),
                  QStringList({"close all", "open new type waveaudio alias capture", kCdStereo,
                               "seek capture to start", "record capture"}));
         run.clock.now.setTime(QTime(21, 47));
-        form.stopButton->click();
+        Find<QPushButton>(form, "stopButton")->click();
         QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + ".wav")));
         QVERIFY(!form.isVisible());
     }
@@ -536,10 +550,10 @@ class TestMainWindow : public QObject {
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
-        form.recordButton->click();
-        form.pauseButton->click(); // paused
+        Find<QPushButton>(form, "recordButton")->click();
+        Find<QPushButton>(form, "pauseButton")->click(); // paused
         run.clock.now.setTime(QTime(21, 47));
-        form.exitAction->trigger();
+        Find<QAction>(form, "exitAction")->trigger();
         QCOMPARE(run.device.commands.filter("save capture").size(), 1);
         QCOMPARE(run.device.commands.last(), QString("close capture"));
         QVERIFY(!form.isVisible());
@@ -548,7 +562,7 @@ class TestMainWindow : public QObject {
     void exitWhileIdleSendsNothing() {
         Run run;
         MainWindow& form = run.Load();
-        form.exitAction->trigger();
+        Find<QAction>(form, "exitAction")->trigger();
         QCOMPARE(run.device.commands, kPrepare);
         QVERIFY(!form.isVisible());
     }
@@ -566,16 +580,16 @@ class TestMainWindow : public QObject {
     void menuItemsDoNothingWhileTheirButtonIsDisabled() {
         Run run;
         MainWindow& form = run.Load();
-        form.pauseAction->trigger();
-        form.stopAction->trigger();
+        Find<QAction>(form, "pauseAction")->trigger();
+        Find<QAction>(form, "stopAction")->trigger();
         QCOMPARE(run.device.commands, kPrepare);
-        form.recordAction->trigger();
+        Find<QAction>(form, "recordAction")->trigger();
         const QStringList recording = run.device.commands;
-        form.recordAction->trigger();
+        Find<QAction>(form, "recordAction")->trigger();
         QCOMPARE(run.device.commands, recording);
-        form.pauseAction->trigger();
+        Find<QAction>(form, "pauseAction")->trigger();
         QCOMPARE(run.device.commands.last(), QString("pause capture"));
-        form.stopAction->trigger();
+        Find<QAction>(form, "stopAction")->trigger();
         QVERIFY(run.device.commands.last() == "close capture");
     }
 
@@ -584,9 +598,9 @@ class TestMainWindow : public QObject {
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
-        form.recordButton->click();
-        QTimer::singleShot(0, &form, [&] { form.recordButton->click(); });
-        form.stopButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
+        QTimer::singleShot(0, &form, [&] { Find<QPushButton>(form, "recordButton")->click(); });
+        Find<QPushButton>(form, "stopButton")->click();
         const QStringList tail =
             run.device.commands.mid(run.device.commands.indexOf("stop capture"));
         QCOMPARE(tail.mid(0, 4),
@@ -594,7 +608,7 @@ class TestMainWindow : public QObject {
                               SaveCommand(run.recordings(), kBase.left(34) + "21-05.wav"),
                               "close capture", "close all"}));
         QCOMPARE(tail.last(), QString("record capture"));
-        QVERIFY(!form.recordButton->isEnabled());
+        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
     }
 
     // A save that takes long (a copy to another file system) shows how far
@@ -625,9 +639,9 @@ class TestMainWindow : public QObject {
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
-        form.recordButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
         QTimer::singleShot(0, &form, [&] { form.close(); });
-        form.stopButton->click();
+        Find<QPushButton>(form, "stopButton")->click();
         QCOMPARE(run.device.commands.filter("save capture").size(), 1);
         QCOMPARE(run.device.commands.last(), QString("close capture"));
         QVERIFY(!form.isVisible());
@@ -659,9 +673,9 @@ class TestMainWindow : public QObject {
                           (scheduled ? "1" : "0") + ",0,\"\"");
         MainWindow& form = run.Load();
         if (!scheduled)
-            form.recordButton->click();
+            Find<QPushButton>(form, "recordButton")->click();
         run.clock.now.setTime(QTime(21, 47));
-        form.stopButton->click();
+        Find<QPushButton>(form, "stopButton")->click();
 
         const QStringList saves = run.device.commands.filter("save capture");
         QCOMPARE(saves.last(), SaveCommand(run.rescue(), kBase + ".wav"));
@@ -706,45 +720,52 @@ class TestMainWindow : public QObject {
         run.InstallEncoder();
         {
             MainWindow& form = run.Load();
-            form.convertToMp3Box->setChecked(boxes & 1);
+            Find<QCheckBox>(form, "convertToMp3Box")->setChecked(boxes & 1);
 
-            form.addressBox->setEditText(address);
-            QList<QRadioButton*>{form.telephoneOption, form.radioOption, form.cdOption}[quality]
+            Find<QComboBox>(form, "addressBox")->setEditText(address);
+            QList<QRadioButton*>{Find<QRadioButton>(form, "telephoneOption"),
+                                 Find<QRadioButton>(form, "radioOption"),
+                                 Find<QRadioButton>(form, "cdOption")}[quality]
                 ->click();
-            (stereo ? form.stereoOption : form.monoOption)->click();
-            form.minutesBox->setCurrentText(minutes);
-            form.recordOnOpenBox->setChecked(boxes & 2);
-            form.streamOnOpenBox->setChecked(boxes & 4);
+            (stereo ? Find<QRadioButton>(form, "stereoOption")
+                    : Find<QRadioButton>(form, "monoOption"))
+                ->click();
+            Find<QComboBox>(form, "minutesBox")->setCurrentText(minutes);
+            Find<QCheckBox>(form, "recordOnOpenBox")->setChecked(boxes & 2);
+            Find<QCheckBox>(form, "streamOnOpenBox")->setChecked(boxes & 4);
             if (!(boxes & 6))
-                form.streamOnOpenBox->click(),
-                    form.streamOnOpenBox->click(); // a save after the last change
+                Find<QCheckBox>(form, "streamOnOpenBox")->click(),
+                    Find<QCheckBox>(form, "streamOnOpenBox")
+                        ->click(); // a save after the last change
         }
         const QByteArray saved = run.Settings();
         MainWindow& form = run.Load();
-        QCOMPARE(
-            QList<QRadioButton*>({form.telephoneOption, form.radioOption, form.cdOption})[quality]
-                ->isChecked(),
-            true);
-        QCOMPARE(form.telephoneOption->isChecked() + form.radioOption->isChecked() +
-                     form.cdOption->isChecked(),
+        QCOMPARE(QList<QRadioButton*>({Find<QRadioButton>(form, "telephoneOption"),
+                                       Find<QRadioButton>(form, "radioOption"),
+                                       Find<QRadioButton>(form, "cdOption")})[quality]
+                     ->isChecked(),
+                 true);
+        QCOMPARE(Find<QRadioButton>(form, "telephoneOption")->isChecked() +
+                     Find<QRadioButton>(form, "radioOption")->isChecked() +
+                     Find<QRadioButton>(form, "cdOption")->isChecked(),
                  1);
-        QCOMPARE(form.monoOption->isChecked(), !stereo);
-        QCOMPARE(form.stereoOption->isChecked(), stereo);
-        QCOMPARE(form.minutesBox->currentText(), minutes);
-        QCOMPARE(form.convertToMp3Box->isChecked(), bool(boxes & 1));
-        QCOMPARE(form.convertToMp3Box->isVisible(), quality == 2);
-        QCOMPARE(form.recordOnOpenBox->isChecked(), bool(boxes & 2));
-        QCOMPARE(form.streamOnOpenBox->isChecked(), bool(boxes & 4));
-        QCOMPARE(form.addressBox->currentText(), address);
+        QCOMPARE(Find<QRadioButton>(form, "monoOption")->isChecked(), !stereo);
+        QCOMPARE(Find<QRadioButton>(form, "stereoOption")->isChecked(), stereo);
+        QCOMPARE(Find<QComboBox>(form, "minutesBox")->currentText(), minutes);
+        QCOMPARE(Find<QCheckBox>(form, "convertToMp3Box")->isChecked(), bool(boxes & 1));
+        QCOMPARE(Find<QCheckBox>(form, "convertToMp3Box")->isVisible(), quality == 2);
+        QCOMPARE(Find<QCheckBox>(form, "recordOnOpenBox")->isChecked(), bool(boxes & 2));
+        QCOMPARE(Find<QCheckBox>(form, "streamOnOpenBox")->isChecked(), bool(boxes & 4));
+        QCOMPARE(Find<QComboBox>(form, "addressBox")->currentText(), address);
         QCOMPARE(run.Settings(), saved); // restoring writes back the same values
     }
 
     void settingsFileIsWrittenExactly() {
         Run run;
         MainWindow& form = run.Load();
-        form.cdOption->click();
-        form.stereoOption->click();
-        form.minutesBox->setCurrentText("60");
+        Find<QRadioButton>(form, "cdOption")->click();
+        Find<QRadioButton>(form, "stereoOption")->click();
+        Find<QComboBox>(form, "minutesBox")->setCurrentText("60");
         QCOMPARE(run.Settings(),
                  QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,0,0,\"\"\r\n"));
     }
@@ -772,18 +793,18 @@ class TestMainWindow : public QObject {
         Run run;
         run.WriteSettings(line);
         MainWindow& form = run.Load();
-        QCOMPARE(form.monoOption->isChecked(), mono);
-        QCOMPARE(form.stereoOption->isChecked(), stereo);
-        QCOMPARE(form.minutesBox->currentIndex(), minutesIndex);
+        QCOMPARE(Find<QRadioButton>(form, "monoOption")->isChecked(), mono);
+        QCOMPARE(Find<QRadioButton>(form, "stereoOption")->isChecked(), stereo);
+        QCOMPARE(Find<QComboBox>(form, "minutesBox")->currentIndex(), minutesIndex);
     }
 
     void unusableBoxStatesLeaveTheBoxAlone() {
         Run run;
         run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"\",7,\"x\",2,\"\"");
         MainWindow& form = run.Load();
-        QCOMPARE(form.convertToMp3Box->checkState(), Qt::Unchecked);
-        QCOMPARE(form.recordOnOpenBox->checkState(), Qt::Unchecked);
-        QCOMPARE(form.streamOnOpenBox->checkState(), Qt::PartiallyChecked);
+        QCOMPARE(Find<QCheckBox>(form, "convertToMp3Box")->checkState(), Qt::Unchecked);
+        QCOMPARE(Find<QCheckBox>(form, "recordOnOpenBox")->checkState(), Qt::Unchecked);
+        QCOMPARE(Find<QCheckBox>(form, "streamOnOpenBox")->checkState(), Qt::PartiallyChecked);
     }
 
     void chosenFolderIsKeptForTheNextStart() {
@@ -791,17 +812,17 @@ class TestMainWindow : public QObject {
         MainWindow& form = run.Load();
         const QString folder = run.dir.filePath("My Music, 2006");
         run.shell.answers << folder;
-        form.chooseFolderButton->click();
+        Find<QPushButton>(form, "chooseFolderButton")->click();
         QCOMPARE(run.shell.titles, QStringList{"Select a folder"});
         QCOMPARE(form.recordingFolder(), folder);
-        QCOMPARE(form.folderEdit->text(), folder);
+        QCOMPARE(Find<QLineEdit>(form, "folderEdit")->text(), folder);
         QFile file(run.dir.filePath("program/tndixrec2.tdx"));
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), "\"" + folder.toLocal8Bit() + "\"\r\n");
         QVERIFY(!QFile::exists(run.settingsPath())); // the main settings do not hold the folder
         QCOMPARE(run.device.commands, kPrepare);
 
-        QCOMPARE(run.Load().folderEdit->text(), folder);
+        QCOMPARE(Find<QLineEdit>(run.Load(), "folderEdit")->text(), folder);
     }
 
     void cancellingTheFolderChoiceChangesNothing_data() {
@@ -816,10 +837,10 @@ class TestMainWindow : public QObject {
         if (!earlier.isEmpty())
             run.WriteFolder(earlier);
         MainWindow& form = run.Load();
-        form.chooseFolderButton->click();
+        Find<QPushButton>(form, "chooseFolderButton")->click();
         QCOMPARE(run.shell.titles.size(), 1);
         QCOMPARE(form.recordingFolder(), earlier);
-        QCOMPARE(form.folderEdit->text(), earlier);
+        QCOMPARE(Find<QLineEdit>(form, "folderEdit")->text(), earlier);
         QCOMPARE(QFile::exists(run.dir.filePath("program/tndixrec2.tdx")), !earlier.isEmpty());
         QCOMPARE(run.Load().recordingFolder(), earlier);
     }
@@ -829,8 +850,8 @@ class TestMainWindow : public QObject {
         run.WriteFolder("/home/user/My Music, 2006");
         MainWindow& form = run.Load();
         QCOMPARE(form.recordingFolder(), QString("/home/user/My Music, 2006"));
-        QCOMPARE(form.folderEdit->text(), QString("/home/user/My Music, 2006"));
-        QVERIFY(form.folderEdit->isReadOnly());
+        QCOMPARE(Find<QLineEdit>(form, "folderEdit")->text(), QString("/home/user/My Music, 2006"));
+        QVERIFY(Find<QLineEdit>(form, "folderEdit")->isReadOnly());
     }
 };
 

@@ -59,8 +59,8 @@ class TestMainWindowDesktop : public QObject {
         run.systemInfo.windowsFolder = folder;
         MainWindow& form = run.Load();
         QCOMPARE(form.GetWinPath(), QString(folder)); // the folder alone, not the buffer's NULs
-        form.recordingControlButton->click();
-        form.recordingControlAction->trigger();
+        Find<QPushButton>(form, "recordingControlButton")->click();
+        Find<QAction>(form, "recordingControlAction")->trigger();
         QCOMPARE(Texts(run.programStarter), QStringList({command, command}));
         QCOMPARE(run.programStarter.styles[0], ProgramStarter::Style::Normal);
         QVERIFY(run.dialogs.messages.isEmpty());
@@ -70,8 +70,8 @@ class TestMainWindowDesktop : public QObject {
         Run run;
         run.programStarter.succeeds = false;
         MainWindow& form = run.Load();
-        form.recordingControlButton->click();
-        form.recordingControlAction->trigger();
+        Find<QPushButton>(form, "recordingControlButton")->click();
+        Find<QAction>(form, "recordingControlAction")->trigger();
         QCOMPARE(run.dialogs.messages.size(), 2);
         for (const auto& message : run.dialogs.messages) {
             QCOMPARE(message.text, kNoRecordingControl);
@@ -83,17 +83,17 @@ class TestMainWindowDesktop : public QObject {
     void theThreeScheduledTasksEntriesOpenTheSameItem() {
         Run run;
         MainWindow& form = run.Load();
-        form.scheduledTasksButton->click();
-        form.scheduleMenuTasksAction->trigger();
-        form.toolsMenuTasksAction->trigger();
+        Find<QPushButton>(form, "scheduledTasksButton")->click();
+        Find<QAction>(form, "scheduleMenuTasksAction")->trigger();
+        Find<QAction>(form, "toolsMenuTasksAction")->trigger();
         QCOMPARE(run.shell.invoked,
                  QStringList({"Scheduled Tasks", "Scheduled Tasks", "Scheduled Tasks"}));
 
         run.shell.invoked.clear();
         run.shell.items = {"Fonts", "scheduled tasks", "Scheduled Tasks "};
-        form.scheduledTasksButton->click();
-        form.scheduleMenuTasksAction->trigger();
-        form.toolsMenuTasksAction->trigger();
+        Find<QPushButton>(form, "scheduledTasksButton")->click();
+        Find<QAction>(form, "scheduleMenuTasksAction")->trigger();
+        Find<QAction>(form, "toolsMenuTasksAction")->trigger();
         QVERIFY(run.shell.invoked.isEmpty());
         QVERIFY(run.dialogs.messages.isEmpty());
     }
@@ -104,12 +104,12 @@ class TestMainWindowDesktop : public QObject {
         QDir().mkpath(folder);
         run.WriteFolder(folder);
         MainWindow& form = run.Load();
-        form.openFolderButton->click();
+        Find<QPushButton>(form, "openFolderButton")->click();
         QCOMPARE(Texts(run.programStarter), QStringList{"Explorer.exe " + folder});
 
         run.RecordAndStopAt(QTime(21, 47));
         run.programStarter.started.clear();
-        form.openFolderButton->click();
+        Find<QPushButton>(form, "openFolderButton")->click();
         QCOMPARE(Texts(run.programStarter),
                  QStringList(
                      {"Explorer.exe " + folder, "Explorer.exe " + folder + "/" + kBase + ".wav"}));
@@ -117,10 +117,10 @@ class TestMainWindowDesktop : public QObject {
         const QString other = run.dir.filePath("Other Folder");
         QDir().mkpath(other);
         run.shell.answers << other;
-        form.chooseFolderButton->click();
+        Find<QPushButton>(form, "chooseFolderButton")->click();
         run.programStarter.started.clear();
         run.programStarter.styles.clear();
-        form.openFolderButton->click();
+        Find<QPushButton>(form, "openFolderButton")->click();
         QCOMPARE(Texts(run.programStarter)[1], "Explorer.exe " + other + "/" + kBase + ".wav");
         QCOMPARE(run.programStarter.styles,
                  QList({ProgramStarter::Style::Normal, ProgramStarter::Style::Normal}));
@@ -129,7 +129,7 @@ class TestMainWindowDesktop : public QObject {
     void theSmallPictureOpensTheUpdatePage() {
         Run run;
         MainWindow& form = run.Load();
-        QTest::mouseClick(form.updatePicture, Qt::LeftButton);
+        QTest::mouseClick(Find<QLabel>(form, "updatePicture"), Qt::LeftButton);
         QCOMPARE(Texts(run.programStarter), QStringList{"explorer " + MakerSettings::kWebSite +
                                                         "/downloadtherecordersoftware4B.html"});
         QCOMPARE(run.programStarter.styles[0], ProgramStarter::Style::Minimized);
@@ -139,7 +139,7 @@ class TestMainWindowDesktop : public QObject {
         Run run;
         run.InstallEncoder();
         MainWindow& form = run.Load();
-        form.programHelpAction->trigger();
+        Find<QAction>(form, "programHelpAction")->trigger();
         HelpWindow* help = form.helpWindow();
         QVERIFY(help && help->isVisible());
         QCOMPARE(help->windowTitle(), QString("Tandix Audio Recorder - Help"));
@@ -149,11 +149,11 @@ class TestMainWindowDesktop : public QObject {
         QCOMPARE(program->browser->source(), QUrl::fromLocalFile(run.program() + "/faq.htm"));
 
         program->browser->setSource(QUrl::fromLocalFile(run.program() + "/elsewhere.htm"));
-        form.programHelpAction->trigger(); // loaded already: nothing changes
+        Find<QAction>(form, "programHelpAction")->trigger(); // loaded already: nothing changes
         QCOMPARE(help->area->subWindowList().size(), 1);
         QCOMPARE(program->browser->source(), QUrl::fromLocalFile(run.program() + "/elsewhere.htm"));
 
-        form.encoderHelpAction->trigger();
+        Find<QAction>(form, "encoderHelpAction")->trigger();
         QCOMPARE(help->area->subWindowList().size(), 2);
         HelpPane* encoder = help->Pane("encoderHelp");
         QVERIFY(encoder);
@@ -176,7 +176,7 @@ class TestMainWindowDesktop : public QObject {
         // A closed pane loads again into the open frame.
         help->area->subWindowList().first()->close();
         QApplication::processEvents();
-        form.programHelpAction->trigger();
+        Find<QAction>(form, "programHelpAction")->trigger();
         QCOMPARE(help->area->subWindowList().size(), 2);
         QCOMPARE(form.helpWindow(), help);
     }
@@ -201,17 +201,18 @@ class TestMainWindowDesktop : public QObject {
                       "\"" + run.recordings().toLocal8Bit() + "\"\r\n");
 
         MainWindow& form = run.Load();
-        QCOMPARE(form.folderEdit->text(), run.recordings());
-        form.encoderWindowAction->trigger(); // no encoder anywhere: the notice says where it goes
+        QCOMPARE(Find<QLineEdit>(form, "folderEdit")->text(), run.recordings());
+        Find<QAction>(form, "encoderWindowAction")
+            ->trigger(); // no encoder anywhere: the notice says where it goes
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY(run.dialogs.messages[0].text.endsWith(
             "Put the encoder, named bladeenc, in the folder \"" + config +
             "/tandix-audio-recorder\".\r\n"));
-        form.radioOption->click();
+        Find<QRadioButton>(form, "radioOption")->click();
         QVERIFY(QFile::exists(config + "/tandix-audio-recorder/tndixrec.tdx"));
         QVERIFY(!QFile::exists(run.settingsPath()));
 
-        form.programHelpAction->trigger();
+        Find<QAction>(form, "programHelpAction")->trigger();
         QVERIFY(form.helpWindow()
                     ->Pane("programHelp")
                     ->browser->toPlainText()
@@ -221,7 +222,7 @@ class TestMainWindowDesktop : public QObject {
         const QString own = config + "/tandix-audio-recorder/bladeenc";
         for (const QString& encoder : {installed, own}) {
             run.WriteFile(encoder, "#!/bin/sh\n");
-            form.encoderWindowAction->trigger();
+            Find<QAction>(form, "encoderWindowAction")->trigger();
             QVERIFY(form.encoderWindow() && form.encoderWindow()->isVisible());
             form.encoderWindow()->encodeButton->click();
             QCOMPARE(run.programStarter.started.last().program, encoder);
@@ -232,7 +233,7 @@ class TestMainWindowDesktop : public QObject {
         Run run;
         run.InstallEncoder();
         MainWindow& form = run.Load();
-        form.encoderWindowAction->trigger();
+        Find<QAction>(form, "encoderWindowAction")->trigger();
         form.encoderWindow()->helpButton->click();
         QVERIFY(form.helpWindow() && form.helpWindow()->Pane("encoderHelp"));
     }
@@ -240,10 +241,10 @@ class TestMainWindowDesktop : public QObject {
     void oneAboutBox() {
         Run run;
         MainWindow& form = run.Load();
-        form.aboutAction->trigger();
+        Find<QAction>(form, "aboutAction")->trigger();
         AboutBox* about = form.aboutBox();
         QVERIFY(about && about->isVisible());
-        form.aboutAction->trigger();
+        Find<QAction>(form, "aboutAction")->trigger();
         QCOMPARE(form.aboutBox(), about);
         int boxes = 0;
         for (QWidget* window : QApplication::topLevelWidgets())

@@ -37,31 +37,32 @@ class TestMainWindowMeter : public QObject {
     void pressStartsAndStopsTheMeters() {
         Run run;
         MainWindow& form = run.Load();
-        QCOMPARE(form.leftMeter->maximum(), 128);
-        QCOMPARE(form.leftMeter->value(), 0);
-        QCOMPARE(BarColour(form.rightMeter), kRunning);
+        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->maximum(), 128);
+        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 0);
+        QCOMPARE(BarColour(Find<QProgressBar>(form, "rightMeter")), kRunning);
 
-        Press(form.leftMeter);
+        Press(Find<QProgressBar>(form, "leftMeter"));
         QVERIFY(form.meterOn());
         QCOMPARE(run.waveInput.opened, QList<int>{WaveInput::kDefaultDevice}); // the default input
         run.waveInput.Deliver(LeftOnly());
-        QCOMPARE(form.leftMeter->value(), 128); // "L"
-        QCOMPARE(form.rightMeter->value(), 0);  // "R"
+        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 128); // "L"
+        QCOMPARE(Find<QProgressBar>(form, "rightMeter")->value(), 0);  // "R"
 
-        Press(form.rightMeter);
+        Press(Find<QProgressBar>(form, "rightMeter"));
         QVERIFY(!form.meterOn());
         QCOMPARE(run.waveInput.closes, 1);
-        for (QProgressBar* bar : {form.leftMeter, form.rightMeter}) {
+        for (QProgressBar* bar :
+             {Find<QProgressBar>(form, "leftMeter"), Find<QProgressBar>(form, "rightMeter")}) {
             QCOMPARE(bar->value(), 50);
             QCOMPARE(BarColour(bar), kStopped);
         }
         run.waveInput.open = true; // a late buffer changes nothing
         run.waveInput.Deliver(LeftOnly());
-        QCOMPARE(form.leftMeter->value(), 50);
+        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 50);
 
-        Press(form.leftMeter);
+        Press(Find<QProgressBar>(form, "leftMeter"));
         QVERIFY(form.meterOn());
-        QCOMPARE(BarColour(form.leftMeter), kRunning);
+        QCOMPARE(BarColour(Find<QProgressBar>(form, "leftMeter")), kRunning);
         QCOMPARE(run.device.commands, kPrepare); // the meters leave the capture device alone
     }
 
@@ -69,36 +70,37 @@ class TestMainWindowMeter : public QObject {
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
-        form.recordButton->click(); // meters never started: still the stopped look
-        QCOMPARE(form.leftMeter->value(), 50);
-        QCOMPARE(BarColour(form.leftMeter), kStopped);
+        Find<QPushButton>(form, "recordButton")
+            ->click(); // meters never started: still the stopped look
+        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 50);
+        QCOMPARE(BarColour(Find<QProgressBar>(form, "leftMeter")), kStopped);
 
-        Press(form.leftMeter); // meters may run during a recording
+        Press(Find<QProgressBar>(form, "leftMeter")); // meters may run during a recording
         QVERIFY(form.meterOn());
-        form.stopButton->click();
+        Find<QPushButton>(form, "stopButton")->click();
         QVERIFY(!form.meterOn());
         QVERIFY(!run.waveInput.open);
-        QCOMPARE(BarColour(form.rightMeter), kStopped);
+        QCOMPARE(BarColour(Find<QProgressBar>(form, "rightMeter")), kStopped);
 
-        Press(form.leftMeter);
+        Press(Find<QProgressBar>(form, "leftMeter"));
         run.waveInput.Deliver(LeftOnly());
-        form.recordButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
         QVERIFY(!form.meterOn());
         QVERIFY(!run.waveInput.open);
-        QCOMPARE(form.leftMeter->value(), 50);
+        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 50);
     }
 
     void anInputThatDoesNotOpenIsReported() {
         Run run;
         run.waveInput.openSucceeds = false;
         MainWindow& form = run.Load();
-        Press(form.leftMeter);
+        Press(Find<QProgressBar>(form, "leftMeter"));
         QVERIFY(!form.meterOn());
         QCOMPARE(run.dialogs.messages.size(), 1);
         QCOMPARE(run.dialogs.messages[0].text, QString("Wave input device failed to open"));
         QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
-        QCOMPARE(form.leftMeter->value(), 0); // the bars keep their look
-        QCOMPARE(BarColour(form.leftMeter), kRunning);
+        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 0); // the bars keep their look
+        QCOMPARE(BarColour(Find<QProgressBar>(form, "leftMeter")), kRunning);
     }
 
     void withoutDevicesTheDefaultInputIsOpened() {
@@ -108,8 +110,8 @@ class TestMainWindowMeter : public QObject {
         QCOMPARE(run.dialogs.messages.size(), 1);
         QCOMPARE(run.dialogs.messages[0].text, QString("No audio devices found on your system."));
         QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
-        QCOMPARE(form.inputDevices->currentIndex(), -1);
-        Press(form.leftMeter);
+        QCOMPARE(Find<QComboBox>(form, "inputDevices")->currentIndex(), -1);
+        Press(Find<QProgressBar>(form, "leftMeter"));
         QCOMPARE(run.waveInput.opened, QList<int>{-1});
     }
 
@@ -124,8 +126,8 @@ class TestMainWindowMeter : public QObject {
                                  {9, "Monitor of HDMI", true, "hdmi2.monitor", true}};
         MainWindow& form = run.Load();
         QCOMPARE(run.device.inputs, QStringList{QString()}); // the default input
-        emit form.inputMenu->aboutToShow();
-        const QList<QAction*> actions = form.inputMenu->actions();
+        emit Find<QMenu>(form, "inputMenu")->aboutToShow();
+        const QList<QAction*> actions = Find<QMenu>(form, "inputMenu")->actions();
         QStringList captions;
         for (const QAction* action : actions)
             captions << action->text();
@@ -137,7 +139,7 @@ class TestMainWindowMeter : public QObject {
 
         actions[2]->trigger();
         QCOMPARE(run.device.input, QString("alsa_output.spk.monitor"));
-        Press(form.leftMeter);
+        Press(Find<QProgressBar>(form, "leftMeter"));
         QCOMPARE(run.waveInput.opened, QList<int>{7});
         QCOMPARE(QFile::exists(run.dir.filePath("program/tndixrec4.tdx")), true);
 
@@ -145,8 +147,8 @@ class TestMainWindowMeter : public QObject {
         run.device.inputs.clear();
         MainWindow& again = run.Load();
         QCOMPARE(run.device.inputs, QStringList{"alsa_output.spk.monitor"});
-        emit again.inputMenu->aboutToShow();
-        QVERIFY(again.inputMenu->actions()[2]->isChecked());
+        emit Find<QMenu>(again, "inputMenu")->aboutToShow();
+        QVERIFY(Find<QMenu>(again, "inputMenu")->actions()[2]->isChecked());
         QVERIFY(run.dialogs.messages.isEmpty());
     }
 
@@ -156,11 +158,11 @@ class TestMainWindowMeter : public QObject {
         run.WriteFile(run.dir.filePath("program/tndixrec4.tdx"), "\"usb_mic\"\r\n");
         MainWindow& form = run.Load();
         QCOMPARE(run.device.input, QString());
-        form.recordButton->click();
+        Find<QPushButton>(form, "recordButton")->click();
         QCOMPARE(run.device.input, QString());
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY(run.dialogs.messages[0].text.contains("\"usb_mic\" is not there any more"));
-        Press(form.leftMeter);
+        Press(Find<QProgressBar>(form, "leftMeter"));
         QCOMPARE(run.waveInput.opened.last(), WaveInput::kDefaultDevice);
     }
 
@@ -168,10 +170,10 @@ class TestMainWindowMeter : public QObject {
     void aStalledInputStopsTheMeters() {
         Run run;
         MainWindow& form = run.Load();
-        Press(form.leftMeter);
+        Press(Find<QProgressBar>(form, "leftMeter"));
         run.waveInput.Deliver(LeftOnly());
         QTRY_VERIFY_WITH_TIMEOUT(!form.meterOn(), 3000);
-        QCOMPARE(BarColour(form.leftMeter), kStopped);
+        QCOMPARE(BarColour(Find<QProgressBar>(form, "leftMeter")), kStopped);
         QTest::qWait(1200);
         QCOMPARE(run.dialogs.messages.size(), 1);
         QCOMPARE(run.dialogs.messages[0].text, QString("Wave input device failed to open"));
@@ -180,12 +182,13 @@ class TestMainWindowMeter : public QObject {
     void closingTheWindowClosesTheInput() {
         Run run;
         MainWindow& form = run.Load();
-        Press(form.leftMeter);
+        Press(Find<QProgressBar>(form, "leftMeter"));
         run.waveInput.Deliver(LeftOnly());
         form.close();
         QVERIFY(!run.waveInput.open);
         QCOMPARE(run.waveInput.closes, 1);
-        QCOMPARE(form.leftMeter->value(), 128); // the bars are left as they were
+        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(),
+                 128); // the bars are left as they were
     }
 };
 

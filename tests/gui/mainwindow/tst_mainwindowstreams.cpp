@@ -31,8 +31,8 @@ class TestMainWindowStreams : public QObject {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
     }
     static void Go(MainWindow& form, const QString& address) {
-        form.addressBox->setEditText(address);
-        form.goButton->click();
+        Find<QComboBox>(form, "addressBox")->setEditText(address);
+        Find<QPushButton>(form, "goButton")->click();
     }
 
   private slots:
@@ -43,9 +43,10 @@ class TestMainWindowStreams : public QObject {
         run.WriteSettings(
             "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"\",0,0,0,\"http://b.example/x, y\"");
         MainWindow& form = run.Load();
-        QCOMPARE(Items(form.addressBox),
+        QCOMPARE(Items(Find<QComboBox>(form, "addressBox")),
                  QStringList({"http://a.example/1", "", "http://b.example/x, y"}));
-        QCOMPARE(form.addressBox->currentText(), QString("http://b.example/x, y"));
+        QCOMPARE(Find<QComboBox>(form, "addressBox")->currentText(),
+                 QString("http://b.example/x, y"));
         QVERIFY(run.streamPlayer.addresses.isEmpty()); // nothing plays unless asked to
     }
 
@@ -63,7 +64,7 @@ class TestMainWindowStreams : public QObject {
                               "http://RADIO.example/live.mp3", "", ""}));
         const QStringList expected{"http://radio.example/live.mp3", "http://RADIO.example/live.mp3",
                                    ""};
-        QCOMPARE(Items(form.addressBox), expected);
+        QCOMPARE(Items(Find<QComboBox>(form, "addressBox")), expected);
         QCOMPARE(ReadStreamList(ListPath(run)), expected);
         QVERIFY(!QFile::exists(run.settingsPath())); // Go saves no settings
     }
@@ -72,8 +73,8 @@ class TestMainWindowStreams : public QObject {
         Run run;
         run.WriteFile(ListPath(run), "\"http://a.example/1\"\r\n\"http://b.example/2\"\r\n");
         MainWindow& form = run.Load();
-        form.addressBox->setCurrentIndex(1);
-        emit form.addressBox->activated(1);
+        Find<QComboBox>(form, "addressBox")->setCurrentIndex(1);
+        emit Find<QComboBox>(form, "addressBox")->activated(1);
         QCOMPARE(run.streamPlayer.addresses, QStringList{"http://b.example/2"});
         QVERIFY(run.Settings().endsWith(",\"http://b.example/2\"\r\n"));
     }
@@ -81,14 +82,15 @@ class TestMainWindowStreams : public QObject {
     void deleteLastRemovesTheLastEntry() {
         Run run;
         MainWindow& form = run.Load();
-        form.deleteLastAddressAction->trigger(); // empty list: nothing, not even a save
+        Find<QAction>(form, "deleteLastAddressAction")
+            ->trigger(); // empty list: nothing, not even a save
         QVERIFY(!QFile::exists(run.settingsPath()));
         QCOMPARE(ListFile(run), QByteArray("(missing)"));
 
         Go(form, "http://a.example/1");
-        form.deleteLastAddressAction->trigger();
-        QCOMPARE(form.addressBox->count(), 0);
-        QCOMPARE(form.addressBox->currentText(), QString("http://a.example/1"));
+        Find<QAction>(form, "deleteLastAddressAction")->trigger();
+        QCOMPARE(Find<QComboBox>(form, "addressBox")->count(), 0);
+        QCOMPARE(Find<QComboBox>(form, "addressBox")->currentText(), QString("http://a.example/1"));
         QCOMPARE(ListFile(run), QByteArray());
         QVERIFY(run.Settings().endsWith(",\"http://a.example/1\"\r\n"));
     }
@@ -97,20 +99,20 @@ class TestMainWindowStreams : public QObject {
         Run run;
         run.WriteFile(ListPath(run), "\"http://a.example/1\"\r\n\"http://b.example/2\"\r\n");
         MainWindow& form = run.Load();
-        form.addressBox->setEditText("http://b.example/2");
+        Find<QComboBox>(form, "addressBox")->setEditText("http://b.example/2");
         run.dialogs.answers = {false};
-        form.deleteAllAddressesAction->trigger();
+        Find<QAction>(form, "deleteAllAddressesAction")->trigger();
         QCOMPARE(run.dialogs.questions.size(), 1);
         QCOMPARE(run.dialogs.questions[0].text,
                  QString("Are you sure you want to delete ALL Internet Stream Addresses?"));
         QCOMPARE(run.dialogs.questions[0].title, QString("Delete Internet Stream Addresses"));
-        QCOMPARE(form.addressBox->count(), 2);
+        QCOMPARE(Find<QComboBox>(form, "addressBox")->count(), 2);
         QVERIFY(!QFile::exists(run.settingsPath()));
 
         run.dialogs.answers = {true};
-        form.deleteAllAddressesAction->trigger();
-        QCOMPARE(form.addressBox->count(), 0);
-        QCOMPARE(form.addressBox->currentText(), QString());
+        Find<QAction>(form, "deleteAllAddressesAction")->trigger();
+        QCOMPARE(Find<QComboBox>(form, "addressBox")->count(), 0);
+        QCOMPARE(Find<QComboBox>(form, "addressBox")->currentText(), QString());
         QCOMPARE(ListFile(run), QByteArray());
         QVERIFY(run.Settings().endsWith(",\"\"\r\n"));
     }
@@ -140,7 +142,7 @@ class TestMainWindowStreams : public QObject {
         QVERIFY(played > 0);
         QVERIFY(played < run.device.commands.indexOf("record capture"));
         QCOMPARE(run.streamPlayer.addresses, QStringList{"http://radio.example/live.mp3"});
-        QVERIFY(!form.recordButton->isEnabled());
+        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
     }
 
     void aStreamThatFailsIsReported_data() {
@@ -159,15 +161,16 @@ class TestMainWindowStreams : public QObject {
                                      "Could not connect: Connection refused");
         const QString text = "The stream \"http://127.0.0.1:9/live.mp3\" could not be played: "
                              "Could not connect: Connection refused.";
-        QCOMPARE(form.streamStatusLabel->text(), text);
+        QCOMPARE(Find<QLabel>(form, "streamStatusLabel")->text(), text);
         QCOMPARE(run.dialogs.messages.size(), scheduled ? 0 : 1);
         if (!scheduled) {
             QCOMPARE(run.dialogs.messages[0].text, text);
             QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
         }
-        QCOMPARE(form.recordButton->isEnabled(), !scheduled); // a recording goes on
-        form.goButton->click();
-        QVERIFY(form.streamStatusLabel->text().isEmpty());
+        QCOMPARE(Find<QPushButton>(form, "recordButton")->isEnabled(),
+                 !scheduled); // a recording goes on
+        Find<QPushButton>(form, "goButton")->click();
+        QVERIFY(Find<QLabel>(form, "streamStatusLabel")->text().isEmpty());
     }
 
     void goShowsWhatPlays() {
@@ -175,11 +178,13 @@ class TestMainWindowStreams : public QObject {
         MainWindow& form = run.Load();
         Go(form, "http://radio.example/live.mp3");
         emit run.streamPlayer.playing("http://radio.example/live.mp3");
-        QCOMPARE(form.goButton->toolTip(), QString("http://radio.example/live.mp3"));
+        QCOMPARE(Find<QPushButton>(form, "goButton")->toolTip(),
+                 QString("http://radio.example/live.mp3"));
         emit run.streamPlayer.titleChanged("Artist <feat. X>");
-        QCOMPARE(form.goButton->toolTip(), TitleForTip("Artist <feat. X>"));
+        QCOMPARE(Find<QPushButton>(form, "goButton")->toolTip(), TitleForTip("Artist <feat. X>"));
         emit run.streamPlayer.stopped("http://radio.example/live.mp3");
-        QCOMPARE(form.goButton->toolTip(), QString("Connect to Internet stream"));
+        QCOMPARE(Find<QPushButton>(form, "goButton")->toolTip(),
+                 QString("Connect to Internet stream"));
     }
 
     // The box keeps exactly what was typed: nothing completes it, a case
@@ -192,22 +197,24 @@ class TestMainWindowStreams : public QObject {
         MainWindow& form = run.Load();
         QApplication::setActiveWindow(&form);
         auto type = [&](const QString& text) {
-            form.addressBox->setEditText(QString());
-            form.addressBox->setFocus();
-            QTest::keyClicks(form.addressBox->lineEdit(), text);
+            Find<QComboBox>(form, "addressBox")->setEditText(QString());
+            Find<QComboBox>(form, "addressBox")->setFocus();
+            QTest::keyClicks(Find<QComboBox>(form, "addressBox")->lineEdit(), text);
         };
         type("http://radio.example/st");
-        QCOMPARE(form.addressBox->currentText(), QString("http://radio.example/st"));
+        QCOMPARE(Find<QComboBox>(form, "addressBox")->currentText(),
+                 QString("http://radio.example/st"));
         type("HTTP://RADIO.example/LIVE.mp3");
-        QTest::keyClick(form.addressBox->lineEdit(), Qt::Key_Return);
-        form.minutesBox->setFocus();
+        QTest::keyClick(Find<QComboBox>(form, "addressBox")->lineEdit(), Qt::Key_Return);
+        Find<QComboBox>(form, "minutesBox")->setFocus();
         QCoreApplication::processEvents();
-        QCOMPARE(form.addressBox->currentText(), QString("HTTP://RADIO.example/LIVE.mp3"));
+        QCOMPARE(Find<QComboBox>(form, "addressBox")->currentText(),
+                 QString("HTTP://RADIO.example/LIVE.mp3"));
         QVERIFY(run.streamPlayer.addresses.isEmpty());
         QVERIFY(!QFile::exists(run.settingsPath()));
-        form.goButton->click();
+        Find<QPushButton>(form, "goButton")->click();
         QCOMPARE(run.streamPlayer.addresses, QStringList{"HTTP://RADIO.example/LIVE.mp3"});
-        QCOMPARE(Items(form.addressBox),
+        QCOMPARE(Items(Find<QComboBox>(form, "addressBox")),
                  QStringList({"http://radio.example/live.mp3", "http://radio.example/stall",
                               "HTTP://RADIO.example/LIVE.mp3"}));
     }
@@ -232,7 +239,7 @@ class TestMainWindowStreams : public QObject {
         Go(form, typed);
         QCOMPARE(run.streamPlayer.addresses, QStringList{played});
         QCOMPARE(ReadStreamList(ListPath(run)), QStringList{played});
-        QCOMPARE(form.addressBox->currentText(), played);
+        QCOMPARE(Find<QComboBox>(form, "addressBox")->currentText(), played);
     }
 
     // The stream ends with the main window, whatever other windows stay open.
@@ -241,7 +248,7 @@ class TestMainWindowStreams : public QObject {
         MainWindow& form = run.Load();
         Go(form, "http://radio.example/live.mp3");
         form.ShowProgramHelp();
-        form.exitAction->trigger();
+        Find<QAction>(form, "exitAction")->trigger();
         QCOMPARE(run.streamPlayer.addresses.last(), QString());
     }
 
@@ -251,8 +258,8 @@ class TestMainWindowStreams : public QObject {
         MainWindow& form = run.Load();
         Go(form, "http://a.example/1");
         Go(form, "http://a.example/2");
-        form.deleteLastAddressAction->trigger();
-        QCOMPARE(Items(form.addressBox), QStringList{"http://a.example/1"});
+        Find<QAction>(form, "deleteLastAddressAction")->trigger();
+        QCOMPARE(Items(Find<QComboBox>(form, "addressBox")), QStringList{"http://a.example/1"});
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY(run.dialogs.messages[0].text.contains("could not be saved"));
     }

@@ -110,16 +110,16 @@ class TestMeterAudio : public QObject {
 
         form.Load();
         QVERIFY(run.dialogs.messages.isEmpty());
-        QTest::mousePress(form.leftMeter, Qt::LeftButton);
+        QTest::mousePress(Find<QProgressBar>(form, "leftMeter"), Qt::LeftButton);
         QVERIFY(form.meterOn());
         QTest::qWait(500);
-        QVERIFY2(std::abs(form.leftMeter->value() - kToneLevel) <= 3,
-                 qPrintable(QString::number(form.leftMeter->value())));
-        QVERIFY2(form.rightMeter->value() <= 1,
-                 qPrintable(QString::number(form.rightMeter->value())));
+        QVERIFY2(std::abs(Find<QProgressBar>(form, "leftMeter")->value() - kToneLevel) <= 3,
+                 qPrintable(QString::number(Find<QProgressBar>(form, "leftMeter")->value())));
+        QVERIFY2(Find<QProgressBar>(form, "rightMeter")->value() <= 1,
+                 qPrintable(QString::number(Find<QProgressBar>(form, "rightMeter")->value())));
         QVERIFY(form.meterOn());
-        QTest::mousePress(form.rightMeter, Qt::LeftButton);
-        QCOMPARE(form.leftMeter->value(), 50);
+        QTest::mousePress(Find<QProgressBar>(form, "rightMeter"), Qt::LeftButton);
+        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 50);
     }
 };
 
