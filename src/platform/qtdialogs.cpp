@@ -1,9 +1,37 @@
 #include "qtdialogs.h"
 
 #include <QFileDialog>
+#include <QGuiApplication>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTimer>
+
+namespace {
+// Centred over the window it concerns, or over the screen while that window
+// is not showing: Qt would put it at the hidden window's corner.
+void Place(QMessageBox& box, const QWidget* owner) {
+    box.adjustSize();
+    QRect area = box.frameGeometry();
+    if (owner && owner->isVisible()) {
+        area.moveCenter(owner->frameGeometry().center());
+    } else {
+        const QScreen* screen = owner ? owner->screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        area.moveCenter(screen->availableGeometry().center());
+    }
+    box.move(area.topLeft());
+}
+
+// A message box settles its size only as it shows: placed before, to open
+// about there, and again once it has its size.
+void ShowPlaced(QMessageBox& box, const QWidget* owner) {
+    Place(box, owner);
+    box.show();
+    Place(box, owner);
+}
+} // namespace
 
 void QtDialogs::ShowMessage(QWidget* owner, const QString& text, const QString& title, Icon icon,
                             Wait wait) {
@@ -12,6 +40,8 @@ void QtDialogs::ShowMessage(QWidget* owner, const QString& text, const QString& 
                                                                   : QMessageBox::NoIcon;
     if (wait == Wait::UntilClosed) {
         QMessageBox box(boxIcon, title, text, QMessageBox::Ok, owner);
+        box.setWindowModality(Qt::ApplicationModal);
+        ShowPlaced(box, owner);
         box.exec();
         return;
     }
@@ -24,20 +54,14 @@ void QtDialogs::ShowMessage(QWidget* owner, const QString& text, const QString& 
     // Shown once the event loop runs, over the window it concerns: a box of
     // start-up would otherwise lie hidden under the window that shows after it.
     const QPointer<QWidget> concerned(owner);
-    QTimer::singleShot(0, box, [box, concerned] {
-        if (concerned && concerned->isVisible()) {
-            box->adjustSize();
-            QRect area = box->frameGeometry();
-            area.moveCenter(concerned->frameGeometry().center());
-            box->move(area.topLeft());
-        }
-        box->show();
-    });
+    QTimer::singleShot(0, box, [box, concerned] { ShowPlaced(*box, concerned); });
 }
 
 bool QtDialogs::AskYesNo(QWidget* owner, const QString& text, const QString& title) {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Yes | QMessageBox::No, owner);
     box.setDefaultButton(QMessageBox::Yes);
+    box.setWindowModality(Qt::ApplicationModal);
+    ShowPlaced(box, owner);
     return box.exec() == QMessageBox::Yes;
 }
 

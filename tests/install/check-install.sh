@@ -98,7 +98,7 @@ version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
 # The folders an installation makes are no more open than the umask allows:
 # the usual one here, so that the modes seen are those of the install rules.
 root=$scratch/root
-if ! (umask 022 && DESTDIR=$root cmake --install "$build" --prefix /usr) >"$scratch/install.log" 2>&1; then
+if ! (umask 022 && DESTDIR=$root cmake --install "$build" --prefix /usr --component Unspecified) >"$scratch/install.log" 2>&1; then
     cat "$scratch/install.log" >&2
     fail "cmake --install failed"
     exit 1

@@ -41,7 +41,8 @@ class Installation {
         const QByteArray convert = encoder.isEmpty() && !convertToMp3 ? "0" : "1";
         const QByteArray startStream = stream.isEmpty() ? "0" : "1";
         ok_ = Place() &&
-              (encoder.isEmpty() || QFile::copy(encoder, dir_.filePath("program/bladeenc"))) &&
+              (encoder.isEmpty() ||
+               QFile::copy(encoder, dir_.filePath(settingsFolder() + "/bladeenc"))) &&
               (minutes.isNull() ||
                (Write(settingsFolder() + "/tndixrec.tdx",
                       "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"" + minutes + "\"," + convert +
@@ -156,7 +157,10 @@ class Installation {
         install.setProcessEnvironment(environment);
         install.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         install.setStandardOutputFile(QProcess::nullDevice());
-        install.start(TANDIX_CMAKE, {"--install", TANDIX_BUILD_DIR, "--prefix", "/usr"});
+        // A component of its own keeps the build's install_manifest.txt, by
+        // which a person uninstalls, as the last real installation wrote it.
+        install.start(TANDIX_CMAKE, {"--install", TANDIX_BUILD_DIR, "--prefix", "/usr",
+                                     "--component", "Unspecified"});
         return install.waitForFinished(60000) && install.exitStatus() == QProcess::NormalExit &&
                install.exitCode() == 0 &&
                QFile::setPermissions(dir_.filePath(programFolder()),

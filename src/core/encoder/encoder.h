@@ -5,8 +5,8 @@
 
 #include <optional>
 
-// The external MP3 encoder that users place in the program folder, and the
-// file that remembers its command line.
+// The external MP3 encoder, looked for in the encoder's folders (see
+// ProgramFolders), and the file that remembers its command line.
 inline constexpr char kEncoderProgram[] = "bladeenc";
 inline constexpr char kEncoderSettingsFile[] = "tndixrec3.tdx";
 // The command line before anything is chosen, and after Clear.

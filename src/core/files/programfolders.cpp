@@ -8,6 +8,13 @@
 
 #include <unistd.h>
 
+// The install rules' folders, relative to the prefix.
+#ifndef TANDIX_BINDIR
+#define TANDIX_BINDIR "bin"
+#define TANDIX_DATADIR "share"
+#define TANDIX_LIBEXECDIR "libexec"
+#endif
+
 namespace {
 bool Writable(const QString& folder) {
     return ::access(QFile::encodeName(folder).constData(), W_OK) == 0;
@@ -21,9 +28,10 @@ ProgramFolders ProgramFolders::Beside(const QString& folder) {
 ProgramFolders ProgramFolders::Find(const QString& programFolder, const QString& configHome) {
     const QString name = QLatin1String(kProgramDataName);
     QDir prefix(programFolder);
-    const bool inPrefix = QFileInfo(programFolder).fileName() == QLatin1String("bin") &&
-                          prefix.cdUp() &&
-                          QFileInfo(prefix.filePath(QStringLiteral("share/") + name)).isDir();
+    const QString data = QLatin1String(TANDIX_DATADIR "/") + name;
+    const bool inPrefix =
+        QDir::cleanPath(programFolder).endsWith(QLatin1String("/" TANDIX_BINDIR)) &&
+        prefix.cd(QStringLiteral("..")) && QFileInfo(prefix.filePath(data)).isDir();
     // A writable bin/ of a prefix (~/.local/bin, or /usr/local/bin for root)
     // is still an installation: settings do not belong among programs.
     if (!inPrefix && Writable(programFolder))
@@ -32,8 +40,8 @@ ProgramFolders ProgramFolders::Find(const QString& programFolder, const QString&
     if (!inPrefix)
         return {settings, programFolder, {settings, programFolder}, true};
     return {settings,
-            prefix.filePath(QStringLiteral("share/") + name),
-            {settings, prefix.filePath(QStringLiteral("libexec/") + name)},
+            prefix.filePath(data),
+            {settings, prefix.filePath(QLatin1String(TANDIX_LIBEXECDIR "/") + name)},
             true};
 }
 

@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// The two settings files of the main window, in the program folder.
+// The two settings files of the main window, in the settings folder.
 inline constexpr char kMainSettingsFile[] = "tndixrec.tdx";
 inline constexpr char kFolderFile[] = "tndixrec2.tdx";
 // The recording input chosen in the Tools menu: one record holding the audio

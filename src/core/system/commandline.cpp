@@ -9,12 +9,12 @@ CommandLine SplitCommandLine(const QString& text) {
     return line;
 }
 
-CommandLine EncoderCommandLine(const QString& programFolder, const QString& command,
+CommandLine EncoderCommandLine(const QString& encoderFolder, const QString& command,
                                const QString& files) {
-    CommandLine line{JoinPath(programFolder, command) + QLatin1Char(' ') + files, {}, {}};
+    CommandLine line{JoinPath(encoderFolder, command) + QLatin1Char(' ') + files, {}, {}};
     QStringList words = command.split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (!words.isEmpty())
-        line.program = JoinPath(programFolder, words.takeFirst());
+        line.program = JoinPath(encoderFolder, words.takeFirst());
     line.arguments = words;
     if (!files.isEmpty())
         line.arguments << files;

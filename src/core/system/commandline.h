@@ -15,9 +15,9 @@ struct CommandLine {
 // Words separated by blanks: the first is the program, the rest arguments.
 CommandLine SplitCommandLine(const QString& text);
 
-// The encoder's command line: the program folder, a separator, the command
-// (its first word names a program in the program folder, its other words are
-// options), a blank and the file selection, which stays one argument however
+// The encoder's command line: the folder that holds the encoder, a
+// separator, the command (its first word names a program in that folder, its
+// other words are options), a blank and the file selection, which stays one argument however
 // many blanks its folder holds and is passed as it is, patterns unexpanded.
-CommandLine EncoderCommandLine(const QString& programFolder, const QString& command,
+CommandLine EncoderCommandLine(const QString& encoderFolder, const QString& command,
                                const QString& files);

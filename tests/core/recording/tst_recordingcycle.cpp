@@ -260,6 +260,7 @@ class TestRecordingCycle : public QObject {
         QCOMPARE(saved.where, where);
         QCOMPARE(saved.name, kBase);
         QCOMPARE(saved.answer, folderAnswer);
+        QCOMPARE(saved.rescueAnswer, rescueAnswer);
         QStringList sent;
         if (folderChosen)
             sent << inFolder;
