@@ -4,6 +4,6 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh test
-bash scripts/build.sh
+bash scripts/build.sh --configure
 cd build
 ctest --output-on-failure --parallel 2
