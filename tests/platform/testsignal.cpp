@@ -80,3 +80,10 @@ QVector<double> WindowFrequencies(const SoundFile& sound, double windowSeconds) 
     }
     return frequencies;
 }
+
+QByteArray Ramp(qint64 bytes) {
+    QByteArray sound(bytes, Qt::Uninitialized);
+    for (qsizetype i = 0; i < sound.size(); ++i)
+        sound[i] = char(i % 251);
+    return sound;
+}

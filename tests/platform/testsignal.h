@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVector>
 
@@ -11,6 +12,10 @@
 bool WriteSineFile(const QString& path, double seconds,
                    const std::function<double(double)>& frequencyAt, double amplitude,
                    bool leftOnly = false);
+
+// Sound bytes that rise in a ramp, so that every byte is known and a byte
+// out of place shows.
+QByteArray Ramp(qint64 bytes);
 
 // A WAV file read back: its format and its first channel as floats in [-1, 1).
 struct SoundFile {

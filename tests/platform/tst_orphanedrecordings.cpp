@@ -50,14 +50,6 @@ QByteArray Header(bool rf64, int rate, int channels, int bits, quint64 declared,
     return header;
 }
 
-// A ramp, so that every byte of sound is known.
-QByteArray Ramp(qint64 bytes) {
-    QByteArray sound(bytes, Qt::Uninitialized);
-    for (qsizetype i = 0; i < sound.size(); ++i)
-        sound[i] = char(i % 251);
-    return sound;
-}
-
 QByteArray Contents(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

@@ -32,13 +32,6 @@ bool Locked(const QString& path) {
     return locked;
 }
 
-QByteArray Ramp(qint64 bytes) {
-    QByteArray sound(bytes, Qt::Uninitialized);
-    for (qsizetype i = 0; i < sound.size(); ++i)
-        sound[i] = char(i % 251);
-    return sound;
-}
-
 } // namespace
 
 class TestScratchWavFile : public QObject {

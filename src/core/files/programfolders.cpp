@@ -45,9 +45,13 @@ ProgramFolders ProgramFolders::Find(const QString& programFolder, const QString&
             true};
 }
 
-QString ProgramFolders::EncoderFolder(const QString& program) const {
+std::optional<QString> ProgramFolders::FindEncoder(const QString& program) const {
     for (const QString& folder : encoder)
         if (FileExists(JoinPath(folder, program)))
             return folder;
-    return encoder.value(0);
+    return std::nullopt;
+}
+
+QString ProgramFolders::EncoderFolder(const QString& program) const {
+    return FindEncoder(program).value_or(encoder.value(0));
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Where the program keeps its settings files and finds its help pages and the
 // MP3 encoder. A program that runs from a folder of its own (a build tree, a
 // folder the user unpacked) keeps all of them beside itself. An installed
@@ -22,7 +24,9 @@ struct ProgramFolders {
     // `configHome` is the user's configuration folder ($XDG_CONFIG_HOME).
     static ProgramFolders Find(const QString& programFolder, const QString& configHome);
 
-    // The folder of `encoder` that holds `program`, else the first of them.
+    // The first folder of `encoder` that holds `program`; none when none does.
+    std::optional<QString> FindEncoder(const QString& program) const;
+    // That folder, else the first of them (where a missing encoder belongs).
     QString EncoderFolder(const QString& program) const;
 };
 

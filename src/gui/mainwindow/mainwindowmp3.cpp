@@ -3,15 +3,13 @@
 #include "mainwindow.h"
 
 #include "core/encoder/encoder.h"
-#include "core/files/paths.h"
 #include "gui/encoderwindow/encoderwindow.h"
 
 #include <QCheckBox>
 #include <QSignalBlocker>
 
 bool MainWindow::EncoderPresent() const {
-    const QString program = QLatin1String(kEncoderProgram);
-    return FileExists(JoinPath(platform_.folders.EncoderFolder(program), program));
+    return platform_.folders.FindEncoder(QLatin1String(kEncoderProgram)).has_value();
 }
 
 void MainWindow::ShowEncoderNotice() {

@@ -85,6 +85,7 @@ class TestPaths : public QObject {
     void theEncoderIsTakenFromTheFirstFolderThatHoldsIt() {
         QTemporaryDir dir;
         const ProgramFolders folders{{}, {}, {dir.filePath("config"), dir.filePath("libexec")}};
+        QVERIFY(!folders.FindEncoder("bladeenc"));
         QCOMPARE(folders.EncoderFolder("bladeenc"), dir.filePath("config")); // none: the first
         for (const char* folder : {"config", "libexec"})
             QVERIFY(QDir(dir.path()).mkpath(folder));
