@@ -1,5 +1,7 @@
 #include "core/files/paths.h"
 #include "core/files/programfolders.h"
+#include "core/recording/recorder.h"
+#include "core/settings/recordingsettings.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/scheduledtasks/scheduledtaskswindow.h"
 #include "platform/desktopshell.h"
@@ -23,6 +25,8 @@
 #include <QStyleFactory>
 #include <QThreadPool>
 #include <QTimer>
+
+#include <algorithm>
 
 int main(int argc, char* argv[]) {
     // Logout, shutdown and Ctrl+C are caught from the first moment: a signal
@@ -48,9 +52,22 @@ int main(int argc, char* argv[]) {
         ProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     if (folders.installed)
         QDir().mkpath(folders.settings);
-    MainWindow window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer,
-                               programStarter, systemInfo, unsavedRecordings, sleepInhibitor,
-                               folders, MusicOrHomeFolder()});
+
+    // A scheduled start records before any window is built: nothing a window
+    // does can delay or stop it.
+    Recorder recorder({device, clock, sleepInhibitor, unsavedRecordings, &MusicOrHomeFolder});
+    StartRecordingOnOpen(recorder, ReadRecordingSettings(folders.settings),
+                         [&waveInput](const QString& input) {
+                             const QList<WaveInput::Device> devices = waveInput.Devices();
+                             return std::any_of(devices.begin(), devices.end(),
+                                                [&input](const WaveInput::Device& device) {
+                                                    return device.source == input;
+                                                });
+                         });
+
+    MainWindow window(Platform{dialogs, shell, waveInput, streamPlayer, programStarter, systemInfo,
+                               unsavedRecordings, folders},
+                      recorder);
 
     // The desktop has no scheduler window of its own: the program's
     // "Scheduled Tasks" window keeps systemd user timers that start it.
@@ -79,7 +96,7 @@ int main(int argc, char* argv[]) {
     if (!window.runEnded())
         window.Load();
     termination.DeliverPending();
-    if (window.runEnded())
+    if (window.runEnded() && !recorder.busy())
         return 0; // ended before the event loop began; everything is saved
 
     // GStreamer sets itself up on a thread of its own once the capture runs,

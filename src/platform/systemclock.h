@@ -1,6 +1,6 @@
 #pragma once
 
-#include "clock.h"
+#include "core/system/clock.h"
 
 #include <chrono>
 

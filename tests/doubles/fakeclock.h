@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/clock.h"
+#include "core/system/clock.h"
 
 // A clock that shows the time the test sets.
 class FakeClock : public Clock {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/unsavedrecordings.h"
+#include "core/recording/unsavedrecordings.h"
 
 #include <QStringList>
 
@@ -17,6 +17,9 @@ class FakeUnsavedRecordings : public UnsavedRecordings {
     bool Delete(const Recording& recording, QString* reason) override {
         log.append(QStringLiteral("delete %1").arg(recording.path));
         return Done(recording, reason);
+    }
+    void RemoveLeftovers(const QString& folder) override {
+        log.append(QStringLiteral("remove leftovers in %1").arg(folder));
     }
 
     QList<Recording> recordings;

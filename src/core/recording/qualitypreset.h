@@ -1,26 +1,10 @@
 #pragma once
 
-#include <QString>
+#include "audioformat.h"
 
-// The recording qualities offered in the main window and the set command that
-// puts the capture device into each one's format.
+// The recording qualities offered in the main window.
 enum class Quality { Telephone, Radio, CD };
 
-struct QualityPreset {
-    Quality quality;
-    bool stereo;
-    int samplesPerSecond;
-    int channels;
-    int bitsPerSample;
-
-    int blockAlign() const { return channels * bitsPerSample / 8; }
-    int bytesPerSecond() const { return samplesPerSecond * blockAlign(); }
-};
-
-// Stereo presets are 16-bit, mono presets 8-bit.
-QualityPreset PresetFor(Quality quality, bool stereo);
-
-// The set command for the device known as `alias`, for example
-// "set capture   format tag 1 channels 2 samplespersec 44100 ...".
-QString PresetCommand(const QualityPreset& preset,
-                      const QString& alias = QStringLiteral("capture"));
+// The format of a quality: 11025, 22050 or 44100 Hz; stereo is 16-bit, mono
+// 8-bit.
+AudioFormat FormatFor(Quality quality, bool stereo);

@@ -7,9 +7,8 @@
 #include "gui/recovery/recoverywindow.h"
 #include "savingnotice.h"
 
-#include "platform/clock.h"
-#include "platform/commanddevice.h"
-#include "platform/sleepinhibitor.h"
+#include "core/system/clock.h"
+#include "core/system/sleepinhibitor.h"
 #include "platform/streamplayer.h"
 #include "platform/waveinput.h"
 
@@ -38,20 +37,17 @@
 
 #include <utility>
 
-MainWindow::MainWindow(Platform platform, QWidget* parent)
+MainWindow::MainWindow(Platform platform, Recorder& recorder, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), platform_(std::move(platform)),
-      cycle_([this](const QString& command) { return platform_.device.Send(command); },
-             [this] { return platform_.clock.MonotonicMs(); }) {
+      recorder_(recorder) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Tandix Audio Recorder"));
     savingNotice_ = new SavingNotice();
-    platform_.device.SetProgressObserver(
-        [this](int percent) { savingNotice_->ShowProgress(percent); });
-    platform_.device.SetEventObserver([this](const DeviceEvent& event) { DeviceReported(event); });
     BuildControls();
     BuildMenus();
     ConnectHandlers();
+    ConnectRecorder();
     connect(recordOnOpenBox, &QCheckBox::stateChanged, this, &MainWindow::recordOnOpenChanged);
     // The window has a fixed size: its layout's own, worked out when start-up
     // places the window (it needs the fonts, which take a while to load).
@@ -67,8 +63,6 @@ void MainWindow::TickRecordOnOpen() {
 }
 
 MainWindow::~MainWindow() {
-    platform_.device.SetProgressObserver({});
-    platform_.device.SetEventObserver({});
     delete recoveryWindow_;
     // The help window and the About box outlive the main window's closing,
     // not the program.
@@ -78,63 +72,42 @@ MainWindow::~MainWindow() {
     delete savingNotice_;
 }
 
-// A handler that runs `action` as a command: held back while Stop saves.
-std::function<void()> MainWindow::Command(std::function<void()> action) {
-    return [this, action = std::move(action)] { cycle_.Run(action); };
-}
-
-// The Tools menu's items for a button do nothing while the button is disabled.
-std::function<void()> MainWindow::CommandOfButton(const QPushButton* button,
-                                                  std::function<void()> action) {
-    return Command([button, action = std::move(action)] {
-        if (button->isEnabled())
-            action();
-    });
-}
-
 void MainWindow::ConnectHandlers() {
-    connect(recordButton, &QPushButton::clicked, this, Command([this] { Record(); }));
-    connect(pauseButton, &QPushButton::clicked, this, Command([this] { Pause(); }));
-    connect(stopButton, &QPushButton::clicked, this, Command([this] { Stop(); }));
-    connect(recordAction, &QAction::triggered, this,
-            CommandOfButton(recordButton, [this] { Record(); }));
-    connect(pauseAction, &QAction::triggered, this,
-            CommandOfButton(pauseButton, [this] { Pause(); }));
-    connect(stopAction, &QAction::triggered, this, CommandOfButton(stopButton, [this] { Stop(); }));
-    connect(exitAction, &QAction::triggered, this, Command([this] { Exit(); }));
-    connect(goButton, &QPushButton::clicked, this, Command([this] { Go(); }));
-    connect(encoderWindowAction, &QAction::triggered, this,
-            Command([this] { ShowEncoderWindow(); }));
+    connect(recordButton, &QPushButton::clicked, this, [this] { Record(); });
+    connect(pauseButton, &QPushButton::clicked, this, [this] { Pause(); });
+    connect(stopButton, &QPushButton::clicked, this, [this] { Stop(); });
+    connect(recordAction, &QAction::triggered, this, [this] { Record(); });
+    connect(pauseAction, &QAction::triggered, this, [this] { Pause(); });
+    connect(stopAction, &QAction::triggered, this, [this] { Stop(); });
+    connect(exitAction, &QAction::triggered, this, [this] { Exit(); });
+    connect(goButton, &QPushButton::clicked, this, [this] { Go(); });
+    connect(encoderWindowAction, &QAction::triggered, this, [this] { ShowEncoderWindow(); });
     connect(recordingControlButton, &QPushButton::clicked, this,
-            Command([this] { OpenRecordingControl(); }));
-    connect(recordingControlAction, &QAction::triggered, this,
-            Command([this] { OpenRecordingControl(); }));
-    connect(scheduledTasksButton, &QPushButton::clicked, this,
-            Command([this] { OpenScheduledTasks(); }));
-    connect(scheduleMenuTasksAction, &QAction::triggered, this,
-            Command([this] { OpenScheduledTasks(); }));
+            [this] { OpenRecordingControl(); });
+    connect(recordingControlAction, &QAction::triggered, this, [this] { OpenRecordingControl(); });
+    connect(scheduledTasksButton, &QPushButton::clicked, this, [this] { OpenScheduledTasks(); });
+    connect(scheduleMenuTasksAction, &QAction::triggered, this, [this] { OpenScheduledTasks(); });
     connect(toolsMenuTasksAction, &QAction::triggered, scheduleMenuTasksAction, &QAction::trigger);
-    connect(openFolderButton, &QPushButton::clicked, this,
-            Command([this] { OpenRecordingsFolder(); }));
-    connect(programHelpAction, &QAction::triggered, this, Command([this] { ShowProgramHelp(); }));
-    connect(aboutAction, &QAction::triggered, this, Command([this] { ShowAbout(); }));
+    connect(openFolderButton, &QPushButton::clicked, this, [this] { OpenRecordingsFolder(); });
+    connect(programHelpAction, &QAction::triggered, this, [this] { ShowProgramHelp(); });
+    connect(aboutAction, &QAction::triggered, this, [this] { ShowAbout(); });
     updatePicture->installEventFilter(this);
 
     for (QAction* help : {mp3MenuHelpAction, encoderHelpAction}) {
-        connect(help, &QAction::triggered, this, Command([this] {
-                    if (EncoderPresent())
-                        EncoderHelp();
-                    else
-                        ShowEncoderNotice();
-                }));
+        connect(help, &QAction::triggered, this, [this] {
+            if (EncoderPresent())
+                EncoderHelp();
+            else
+                ShowEncoderNotice();
+        });
     }
-    connect(deleteLastAddressAction, &QAction::triggered, this, Command([this] { DeleteLast(); }));
-    connect(deleteAllAddressesAction, &QAction::triggered, this, Command([this] { DeleteAll(); }));
+    connect(deleteLastAddressAction, &QAction::triggered, this, [this] { DeleteLast(); });
+    connect(deleteAllAddressesAction, &QAction::triggered, this, [this] { DeleteAll(); });
     // Picking an entry from the list plays it and saves it as the address.
-    connect(addressBox, &QComboBox::activated, this, Command([this] {
-                PlayStream(addressBox->currentText());
-                SaveSettings();
-            }));
+    connect(addressBox, &QComboBox::activated, this, [this] {
+        PlayStream(addressBox->currentText());
+        SaveSettings();
+    });
     connect(&platform_.streamPlayer, &StreamPlayer::failed, this, &MainWindow::StreamFailed);
     connect(&platform_.streamPlayer, &StreamPlayer::playing, this,
             [this](const QString& address) { goButton->setToolTip(address); });
@@ -142,9 +115,7 @@ void MainWindow::ConnectHandlers() {
             [this](const QString& title) { goButton->setToolTip(TitleForTip(title)); });
     connect(&platform_.streamPlayer, &StreamPlayer::stopped, this,
             [this] { goButton->setToolTip(QStringLiteral("Connect to Internet stream")); });
-    connect(chooseFolderButton, &QPushButton::clicked, this,
-            Command([this] { ChooseRecordingFolder(); }));
-    connect(elapsedTimer, &QTimer::timeout, this, &MainWindow::ElapsedTimerTick);
+    connect(chooseFolderButton, &QPushButton::clicked, this, [this] { ChooseRecordingFolder(); });
     for (QProgressBar* bar : {leftMeter, rightMeter})
         bar->installEventFilter(this);
     connect(&platform_.waveInput, &WaveInput::bufferReady, this, &MainWindow::ShowLevels);
@@ -185,6 +156,8 @@ void MainWindow::CenterOnScreen() {
     }
 }
 
+// A recording that the settings files start has begun before the window was
+// built; the window shows it.
 void MainWindow::Load() {
     startingUp_ = true;
     PrepareMeters();
@@ -193,14 +166,8 @@ void MainWindow::Load() {
     ListInputDevices();
     ApplySettings();
     LoadInputChoice();
-    cycle_.Prepare();
     StartStreamOnOpen();
-    if (recordOnOpenBox->isChecked() && !endRequested_) {
-        Record();
-        EndScheduledRunAtChosenMinutes();
-    } else {
-        recordButton->setEnabled(true);
-    }
+    ShowRecorderState(recorder_.state());
     RecoverUnsavedRecordings(); // after a scheduled start has begun to record
     startingUp_ = false;
     // A damaged settings file is used as far as it reads, and rewritten only
@@ -215,46 +182,54 @@ void MainWindow::Load() {
     show();
 }
 
+// Logout, shutdown or Ctrl+C: a recording is saved first.
 void MainWindow::EndRun() {
     endRequested_ = true;
-    if (startingUp_) {
-        // A message box of start-up gives way; start-up then ends the run.
-        if (QWidget* box = QApplication::activeModalWidget())
-            box->close();
+    if (startingUp_)
+        return; // start-up ends the run once it is done
+    if (recorder_.busy()) {
+        recorder_.Stop(); // ends the run once saved
         return;
     }
-    close(); // saves a running recording, or once Stop has saved
-    QApplication::closeAllWindows();
-    QCoreApplication::quit();
+    EndAfterSave();
+}
+
+// Closes the window once nothing is left to save; at the end of the run, the
+// program's other windows too.
+void MainWindow::EndAfterSave() {
+    closeAfterSave_ = false;
+    close();
+    if (endRequested_) {
+        QApplication::closeAllWindows();
+        QCoreApplication::quit();
+    }
 }
 
 void MainWindow::Exit() {
-    if (!recordButton->isEnabled())
-        Stop();
     close();
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
-    if (cycle_.stopping()) {
-        // Closed while Stop saves: the save finishes first, then the window closes.
-        cycle_.CloseAfterStop();
-        event->ignore();
-        return;
+    if (recorder_.busy()) {
+        // The recording is saved first; the window closes once it is.
+        closeAfterSave_ = true;
+        recorder_.Stop();
+        if (recorder_.busy()) {
+            event->ignore();
+            return;
+        }
     }
-    if (!recordButton->isEnabled())
-        Stop();
     CloseMeterInput();
-    platform_.sleepInhibitor.Release();
     platform_.streamPlayer.Navigate(QString()); // whatever other windows stay open
-    QCoreApplication::processEvents();
     event->accept();
 }
 
+// Nothing waits for a click: the window goes on, and a recording with it.
 void MainWindow::ShowMessage(const QString& text, Dialogs::Icon icon) {
-    const Dialogs::Wait wait = Unattended() ? Dialogs::Wait::No : Dialogs::Wait::UntilClosed;
-    if (wait == Dialogs::Wait::No)
+    if (Unattended())
         qWarning("%s", qPrintable(text)); // nobody may be there to read the box
-    platform_.dialogs.ShowMessage(this, text, QStringLiteral("Tandix Audio Recorder"), icon, wait);
+    platform_.dialogs.ShowMessage(this, text, QStringLiteral("Tandix Audio Recorder"), icon,
+                                  Dialogs::Wait::No);
 }
 
 // A run that the settings file starts recording stays unattended while the
@@ -262,8 +237,7 @@ void MainWindow::ShowMessage(const QString& text, Dialogs::Icon icon) {
 bool MainWindow::Unattended() const {
     if (startingUp_)
         return recordOnOpenInFile_;
-    return recordOnOpenBox->isChecked() &&
-           (recordOnOpenInFile_ || cycle_.stopping() || !recordButton->isEnabled());
+    return recordOnOpenBox->isChecked() && (recordOnOpenInFile_ || recorder_.busy());
 }
 
 // The large pictures are drawn when the window first shows, not when it is
@@ -305,16 +279,14 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     // picture opens the update page.
     if ((watched == leftMeter || watched == rightMeter) &&
         event->type() == QEvent::MouseButtonPress) {
-        cycle_.Run([this] {
-            if (meterOn_)
-                StopMeter();
-            else
-                StartMeter();
-        });
+        if (meterOn_)
+            StopMeter();
+        else
+            StartMeter();
         return true;
     }
     if (watched == updatePicture && event->type() == QEvent::MouseButtonRelease) {
-        cycle_.Run([this] { OpenUpdatePage(); });
+        OpenUpdatePage();
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "core/files/paths.h"
-#include "core/recording/qualitypreset.h"
-#include "core/recording/recordingcycle.h"
+#include "core/recording/audioformat.h"
+#include "core/recording/recorder.h"
 #include "core/settings/settingsrecord.h"
 #include "core/streams/streamlist.h"
 #include "core/streams/streamstations.h"
-#include "platform/commanddevice.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/waveinput.h"
@@ -38,17 +37,17 @@ class HelpWindow;
 class SavingNotice;
 class RecoveryWindow;
 
-// The main window, the owner of the program's state for the whole run: its
-// controls hold the current settings, and it shows the recording cycle.
+// The main window: its controls hold the settings the user chooses, and it
+// shows the recorder's state and sends it the user's commands.
 class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
-    explicit MainWindow(Platform platform, QWidget* parent = nullptr);
+    MainWindow(Platform platform, Recorder& recorder, QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Start-up: restores the settings, prepares the capture device, starts a
-    // scheduled recording, and shows the window.
+    // Start-up: restores the settings and shows the window, over a recording
+    // that a scheduled start has begun.
     void Load();
 
     // Logout, shutdown or Ctrl+C: the program ends the normal way, with the
@@ -59,12 +58,10 @@ class MainWindow : public QWidget {
 
     // The recording operations, as the buttons and the Tools menu run them.
     void Record();
-    void Pause();
+    void Pause(); // and resume
     void Stop();
     // File > Exit.
     void Exit();
-    // One second of recording has passed.
-    void ElapsedTimerTick();
     // chooseFolderButton: lets the user choose the folder recordings are saved in.
     void ChooseRecordingFolder();
 
@@ -110,12 +107,7 @@ class MainWindow : public QWidget {
     bool recordOnOpen() const;
     void TickRecordOnOpen();
 
-    // State that other parts of the program read.
     const QString& recordingFolder() const { return recordingFolder_; }
-    const QString& startStamp() const { return cycle_.startStamp(); }
-    const QString& lastRecordingName() const { return cycle_.lastRecordingName(); }
-    bool paused() const { return cycle_.paused(); }
-    int elapsedSeconds() const { return cycle_.elapsedSeconds(); }
 
   signals:
     void recordOnOpenChanged();
@@ -173,7 +165,6 @@ class MainWindow : public QWidget {
     QPushButton* recordingControlButton;
     QLabel* updatePicture;
     QLabel* banner;
-    QTimer* elapsedTimer;
 
     QMenuBar* menuBar;
     QAction* exitAction;
@@ -208,7 +199,7 @@ class MainWindow : public QWidget {
     void EncoderCheck();
     void ShowEncoderNotice();
     void ShowEncoderWindow();
-    void ConvertAfterRecording();
+    void ConvertAfterRecording(const QString& savedPath);
 
     // Desktop shortcuts.
     void OpenWebPage(const QString& address);
@@ -236,24 +227,16 @@ class MainWindow : public QWidget {
     void SetMeterLook(const QColor& bar, int value);
     void CloseMeterInput();
 
-    // The recording cycle.
-    std::optional<QualityPreset> ChosenPreset() const;
-    QString RecordRefusedText(DeviceError answer) const;
-    void WarnOfLittleSpace(const std::optional<QualityPreset>& preset);
-    void SaveRecording(const QDateTime& stopped, const QString& folder);
-    void SetPausedLook(bool paused);
-    void EndScheduledRunAtChosenMinutes();
-    void DeviceReported(const DeviceEvent& event);
+    // The recording.
+    AudioFormat ChosenFormat() const;
+    void ConnectRecorder();
+    void ShowRecorderState(RecorderState state);
+    void EndAfterSave();
 
     // Recordings that an earlier run left unsaved.
     void RecoverUnsavedRecordings();
-    QString RecoveryFolder() const;
 
     bool Unattended() const;
-
-    // Handlers that run as commands: held back while Stop saves.
-    std::function<void()> Command(std::function<void()> action);
-    std::function<void()> CommandOfButton(const QPushButton* button, std::function<void()> action);
 
     Platform platform_;
     SavingNotice* savingNotice_;
@@ -265,9 +248,7 @@ class MainWindow : public QWidget {
 
     SettingsRecord held_; // the main settings file as read at start-up
     QString recordingFolder_;
-    RecordingCycle cycle_;
-    // The disk filled up: the device stopped, Stop saves and says so.
-    std::optional<DeviceEvent> diskFull_;
+    Recorder& recorder_;
 
     // The addresses the address box lists, kept in the settings folder.
     StreamStations stations_{JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile))};
@@ -288,6 +269,8 @@ class MainWindow : public QWidget {
     // run, where no message may wait for a click.
     bool recordOnOpenInFile_ = false;
     bool endRequested_ = false;
+    // Closed while the recording was saved: closes once it is.
+    bool closeAfterSave_ = false;
 
     QPoint dragOffset_;
     bool dragging_ = false;

@@ -8,8 +8,7 @@
 #include "gui/recovery/recoverywindow.h"
 #include "savingnotice.h"
 
-#include "platform/commanddevice.h"
-#include "platform/sleepinhibitor.h"
+#include "core/system/sleepinhibitor.h"
 #include "platform/streamplayer.h"
 #include "platform/waveinput.h"
 
@@ -227,9 +226,6 @@ void MainWindow::BuildControls() {
     inputDevices = Named(new QComboBox(this), "inputDevices");
     inputDevices->setVisible(false);
 
-    elapsedTimer = Named(new QTimer(this), "elapsedTimer");
-    elapsedTimer->setInterval(1000);
-    elapsedTimer->setTimerType(Qt::PreciseTimer); // a coarse timer may drift by 5 % a tick
     meterWatchdog_ = new QTimer(this);
     meterWatchdog_->setSingleShot(true);
     meterWatchdog_->setInterval(1000);

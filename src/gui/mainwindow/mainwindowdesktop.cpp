@@ -51,7 +51,7 @@ void MainWindow::OpenScheduledTasks() {
 // The folder, then the last recording in it once one has been saved.
 void MainWindow::OpenRecordingsFolder() {
     for (const QString& command :
-         RecordingsFolderCommands(folderEdit->text(), lastRecordingName())) {
+         RecordingsFolderCommands(folderEdit->text(), recorder_.lastRecordingName())) {
         if (!platform_.programStarter.Start(SplitCommandLine(command),
                                             ProgramStarter::Style::Normal)) {
             ShowMessage(QStringLiteral("\"%1\" could not be opened.")

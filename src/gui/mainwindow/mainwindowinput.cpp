@@ -4,7 +4,6 @@
 
 #include "core/files/paths.h"
 #include "core/settings/mainsettings.h"
-#include "platform/commanddevice.h"
 #include "platform/waveinput.h"
 
 #include <QAction>
@@ -44,7 +43,7 @@ void MainWindow::UseChosenInput() {
                             .arg(input));
         input.clear();
     }
-    platform_.device.SetInput(input);
+    recorder_.SetInput(input);
 }
 
 std::optional<WaveInput::Device> MainWindow::InputDevice(const QString& source) const {
@@ -66,8 +65,7 @@ void MainWindow::FillInputMenu() {
         action->setChecked(source == chosenInput_);
         action->setData(source);
         group->addAction(action);
-        connect(action, &QAction::triggered, this,
-                Command([this, source] { ChooseInput(source); }));
+        connect(action, &QAction::triggered, this, [this, source] { ChooseInput(source); });
     };
     add(QStringLiteral("Default input"), QString());
     QStringList captions;

@@ -62,7 +62,7 @@ void MainWindow::ShowEncoderWindow() {
 
 // Runs the encoder's command after a recording was saved, when the box is
 // offered and ticked.
-void MainWindow::ConvertAfterRecording() {
+void MainWindow::ConvertAfterRecording(const QString&) {
     if (convertToMp3Box->isHidden() || convertToMp3Box->checkState() != Qt::Checked)
         return;
     LoadedEncoderWindow().RunEncoderCommand();

@@ -1,224 +1,110 @@
-// The recording cycle as the main window shows it: the buttons, the paused
-// look, the messages and the sleep inhibitor around RecordingCycle.
+// The recording as the main window shows it: the user's commands go to the
+// recorder, and the buttons, the paused look, the recorded time, the saving
+// notice and the messages follow what the recorder says.
 #include "mainwindow.h"
 
-#include "core/files/paths.h"
 #include "core/recording/minutes.h"
 #include "core/recording/qualitypreset.h"
-#include "platform/clock.h"
-#include "platform/commanddevice.h"
-#include "platform/sleepinhibitor.h"
+#include "core/recording/recorder.h"
 #include "savingnotice.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTimer>
 
 namespace {
 const QColor kPausedColour(236, 192, 19);
 } // namespace
 
 // The quality comes from the first three options, the channels from "Stereo"
-// alone; without a quality the device keeps the format it opened with.
-std::optional<QualityPreset> MainWindow::ChosenPreset() const {
+// alone; without a quality the recording takes the capture's first format.
+AudioFormat MainWindow::ChosenFormat() const {
     const bool stereo = stereoOption->isChecked();
     const std::pair<QRadioButton*, Quality> qualities[] = {{cdOption, Quality::CD},
                                                            {radioOption, Quality::Radio},
                                                            {telephoneOption, Quality::Telephone}};
     for (const auto& [option, quality] : qualities) {
         if (option->isChecked())
-            return PresetFor(quality, stereo);
+            return FormatFor(quality, stereo);
     }
-    return std::nullopt;
+    return AudioFormat{};
 }
 
-void MainWindow::Record() {
-    recordButton->setEnabled(false);
-    pauseButton->setEnabled(true);
-    const std::optional<QualityPreset> preset = ChosenPreset();
-    cycle_.BeginRecord(platform_.clock.Now(), preset);
-    if (!chosenInput_.isEmpty() && !startingUp_) {
-        inputDevices_ = platform_.waveInput.Devices(); // it may have gone since
-        UseChosenInput();
-    }
-    const DeviceError answer = cycle_.StartRecording();
-    if (answer != DeviceError::None) {
-        // Nothing records, so the window stays idle and the meters as they were.
-        pauseButton->setEnabled(false);
-        recordButton->setEnabled(true);
-        ShowMessage(RecordRefusedText(answer));
-        return;
-    }
-    elapsedTimer->start();
-    stopButton->setEnabled(true);
-    StopMeter(); // after the device has started recording
-    platform_.sleepInhibitor.Hold(QStringLiteral("Recording audio"));
-    WarnOfLittleSpace(preset);
-}
-
-QString MainWindow::RecordRefusedText(DeviceError answer) const {
-    const QString detail = platform_.device.ErrorDetail();
-    if (answer == DeviceError::NoAudioServer || detail.isEmpty())
-        return QStringLiteral(
-                   "Recording could not start: %1. Check that the sound system is running.")
-            .arg(DeviceErrorText(answer));
-    // The sound system is not the cause: say what is.
-    return QStringLiteral("Recording could not start: %1 (%2).")
-        .arg(DeviceErrorText(answer), detail);
-}
-
-// Said once per recording, which goes on: the user may free some space.
-void MainWindow::WarnOfLittleSpace(const std::optional<QualityPreset>& preset) {
-    constexpr int kMinutesWithoutChoice = 10;
-    // The device's own format when no quality is chosen: 11025 Hz mono 8-bit.
-    constexpr qint64 kOpeningBytesPerSecond = 11025;
-    const qint64 free = platform_.device.FreeRecordingSpace();
-    if (free < 0)
-        return;
-    const double minutes =
-        MinutesFromText(minutesBox->currentText()).value_or(kMinutesWithoutChoice);
-    const qint64 bytesPerSecond = preset ? preset->bytesPerSecond() : kOpeningBytesPerSecond;
-    if (free >= static_cast<qint64>(minutes * 60 * bytesPerSecond))
-        return;
-    ShowMessage(QStringLiteral("The disk that holds recordings while they are made has room for "
-                               "only about %1 of recording at this quality. The recording stops "
-                               "when the disk is full, and what was recorded is saved.")
-                    .arg(FormatElapsed(static_cast<int>(free / bytesPerSecond))));
-}
-
-// A scheduled start that could not record still ends when its recording
-// would have, so the run does not stay open for nobody.
-void MainWindow::EndScheduledRunAtChosenMinutes() {
-    const std::optional<double> minutes = MinutesFromText(minutesBox->currentText());
-    if (!recordButton->isEnabled() || !minutes)
-        return;
-    QTimer::singleShot(static_cast<int>(*minutes * 60 * 1000), this, [this] {
-        if (recordOnOpenBox->isChecked() && recordButton->isEnabled())
-            close();
+void MainWindow::ConnectRecorder() {
+    connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::ShowRecorderState);
+    connect(&recorder_, &Recorder::elapsedChanged, this,
+            [this](int seconds) { elapsedLabel->setText(FormatElapsed(seconds)); });
+    connect(&recorder_, &Recorder::message, this,
+            [this](const QString& text, MessageSeverity severity) {
+                // The recorder has written it to stderr already when nobody may be there.
+                const Dialogs::Icon icon =
+                    severity == MessageSeverity::Critical ? Dialogs::Icon::Critical
+                    : severity == MessageSeverity::Plain  ? Dialogs::Icon::None
+                                                          : Dialogs::Icon::Information;
+                platform_.dialogs.ShowMessage(this, text, QStringLiteral("Tandix Audio Recorder"),
+                                              icon, Dialogs::Wait::No);
+            });
+    connect(&recorder_, &Recorder::saveProgress, savingNotice_, &SavingNotice::ShowProgress);
+    connect(&recorder_, &Recorder::saved, this, &MainWindow::ConvertAfterRecording);
+    // A scheduled recording ends the program once it is saved, also when
+    // stopped by hand.
+    connect(&recorder_, &Recorder::finished, this, &MainWindow::close);
+    connect(minutesBox, &QComboBox::currentIndexChanged, this,
+            [this] { recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText())); });
+    connect(recordOnOpenBox, &QCheckBox::stateChanged, this, [this] {
+        if (recorder_.busy())
+            recorder_.SetUnattended(recordOnOpenBox->isChecked());
     });
 }
 
+void MainWindow::Record() {
+    recorder_.SetFormat(ChosenFormat());
+    recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText()));
+    recorder_.SetFolder(recordingFolder_);
+    // A recording that the box will end is unattended.
+    recorder_.SetUnattended(recordOnOpenBox->isChecked());
+    if (!chosenInput_.isEmpty())
+        inputDevices_ = platform_.waveInput.Devices(); // it may have gone since
+    UseChosenInput();
+    recorder_.Record();
+}
+
 void MainWindow::Pause() {
-    const bool pausing = !cycle_.paused();
-    if (pausing) {
-        cycle_.Pause();
-        elapsedTimer->stop();
-        platform_.sleepInhibitor.Release();
-    } else {
-        cycle_.Resume();
-        platform_.sleepInhibitor.Hold(QStringLiteral("Recording audio"));
-        elapsedTimer->start();
-    }
-    SetPausedLook(pausing);
+    if (recorder_.state() == RecorderState::Paused)
+        recorder_.Resume();
+    else
+        recorder_.Pause();
     minutesBox->setFocus();
 }
 
-void MainWindow::SetPausedLook(bool paused) {
+void MainWindow::Stop() {
+    recorder_.Stop();
+}
+
+// What may wait for a recording to be saved is disabled meanwhile.
+void MainWindow::ShowRecorderState(RecorderState state) {
+    const bool running = state == RecorderState::Recording || state == RecorderState::Paused;
+    recordButton->setEnabled(state == RecorderState::Idle);
+    recordAction->setEnabled(state == RecorderState::Idle);
+    pauseButton->setEnabled(running);
+    pauseAction->setEnabled(running);
+    stopButton->setEnabled(running);
+    stopAction->setEnabled(running);
     QPalette colours = QApplication::palette(pauseButton);
-    if (paused)
+    if (state == RecorderState::Paused)
         colours.setColor(QPalette::Button, kPausedColour);
     pauseButton->setPalette(colours);
-}
-
-void MainWindow::Stop() {
-    StopMeter();
-    savingNotice_->show();
-    pauseButton->setEnabled(false);
-    stopButton->setEnabled(false);
-    cycle_.Stop();
-    elapsedTimer->stop();
-    platform_.sleepInhibitor.Release();
-    recordButton->setEnabled(true);
-    SetPausedLook(false);
-
-    const QDateTime stopped = platform_.clock.Now();
-    const QString folder = GetShortPath(recordingFolder_);
-    // Lets the notice appear; commands that arrive now wait for the save.
-    QCoreApplication::processEvents();
-    SaveRecording(stopped, folder);
-    ConvertAfterRecording();
-
-    if (cycle_.TakeServerLoss())
-        ShowMessage(QStringLiteral(
-            "The sound system was lost during the recording and did not come back. The saved "
-            "file holds the sound up to that moment."));
-    if (const std::optional<DeviceEvent> full = std::exchange(diskFull_, std::nullopt))
-        ShowMessage(QStringLiteral("The disk that holds recordings while they are made is full "
-                                   "(%1). The recording stopped after %2; that much was kept "
-                                   "and saved as \"%3\".")
-                        .arg(full->reason, FormatElapsed(NearestSeconds(full->recordedMs)),
-                             QDir::toNativeSeparators(cycle_.lastSavedPath())));
-
+    if (state != RecorderState::Idle)
+        StopMeter(); // the recording's own sound is what counts now
+    if (state == RecorderState::Saving) {
+        savingNotice_->show();
+        return;
+    }
     savingNotice_->close();
     savingNotice_->HideProgress();
-    const QList<RecordingCycle::Command> heldBack = cycle_.FinishStop();
-
-    // A scheduled recording ends the program, also when stopped by hand.
-    if (recordOnOpenBox->isChecked() || cycle_.closeAfterStop())
-        close();
-    if (isVisible()) {
-        for (const auto& command : heldBack)
-            command();
-    }
-}
-
-// When the recording folder cannot take the recording (none chosen, missing,
-// not writable, disk full) it goes to the rescue folder instead and the user
-// is told where.
-void MainWindow::SaveRecording(const QDateTime& stopped, const QString& folder) {
-    const QString rescue = platform_.rescueFolder;
-    const SavedRecording saved = cycle_.Save(stopped, folder, rescue);
-    if (saved.where == SavedRecording::Where::Folder)
-        return;
-    const QString why =
-        recordingFolder_.isEmpty()
-            ? QStringLiteral("No folder for recordings has been chosen.")
-            : QStringLiteral("It could not be saved in \"%1\": %2.")
-                  .arg(QDir::toNativeSeparators(recordingFolder_), DeviceErrorText(saved.answer));
-    if (saved.where == SavedRecording::Where::Rescue) {
-        ShowMessage(QStringLiteral("%1 The recording was saved as \"%2\".")
-                        .arg(why, QDir::toNativeSeparators(cycle_.lastSavedPath())));
-        return;
-    }
-    ShowMessage(
-        QStringLiteral(
-            "%1 It could not be saved in \"%2\" either: %3. The recording is kept until the next "
-            "recording starts.")
-            .arg(why, QDir::toNativeSeparators(rescue), DeviceErrorText(saved.rescueAnswer)));
-}
-
-// What the device says by itself while it records.
-void MainWindow::DeviceReported(const DeviceEvent& event) {
-    switch (event.kind) {
-    case DeviceEvent::Kind::DiskFull:
-        // The device has stopped; the recording is saved as after Stop.
-        diskFull_ = event;
-        cycle_.Run([this] {
-            if (!recordButton->isEnabled())
-                Stop();
-        });
-        break;
-    case DeviceEvent::Kind::ServerLost:
-        cycle_.ServerLost();
-        break;
-    case DeviceEvent::Kind::ServerBack:
-        cycle_.ServerBack();
-        ShowMessage(QStringLiteral("The sound system was lost for %1 during the recording. The "
-                                   "recording went on when it came back; that gap is missing "
-                                   "from it.")
-                        .arg(FormatElapsed(NearestSeconds(event.gapMs))));
-        break;
-    }
-}
-
-void MainWindow::ElapsedTimerTick() {
-    const bool due = cycle_.Tick(MinutesFromText(minutesBox->currentText()));
-    elapsedLabel->setText(FormatElapsed(cycle_.elapsedSeconds()));
-    if (due)
-        Stop();
+    if (state == RecorderState::Idle && (closeAfterSave_ || endRequested_))
+        EndAfterSave();
 }

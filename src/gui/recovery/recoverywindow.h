@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/unsavedrecordings.h"
+#include "core/recording/unsavedrecordings.h"
 
 #include <QWidget>
 

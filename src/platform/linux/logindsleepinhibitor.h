@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/sleepinhibitor.h"
+#include "core/system/sleepinhibitor.h"
 
 #include <QObject>
 

@@ -1,6 +1,6 @@
 #include "orphanedrecordings.h"
 
-#include "audioformat.h"
+#include "core/recording/audioformat.h"
 #include "savefile.h"
 #include "scratchwavheader.h"
 
@@ -182,7 +182,7 @@ bool OrphanedRecordings::Save(const Recording& recording, const QString& target,
     if (!Taken(file, reason))
         return false;
     int cause = 0;
-    if (MoveWithoutOverwrite(recording.path, target, {}, &cause) != DeviceError::None) {
+    if (MoveWithoutOverwrite(recording.path, target, &cause) != CaptureError::None) {
         SetReason(reason, qt_error_string(cause));
         return false;
     }
@@ -200,4 +200,10 @@ bool OrphanedRecordings::Delete(const Recording& recording, QString* reason) {
         return false;
     }
     return true;
+}
+
+void OrphanedRecordings::RemoveLeftovers(const QString& folder) {
+    if (const int removed = RemoveAbandonedCopies(folder))
+        qWarning("Removed %d unfinished copies of recordings from \"%s\".", removed,
+                 qPrintable(QDir::toNativeSeparators(folder)));
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/unsavedrecordings.h"
+#include "core/recording/unsavedrecordings.h"
 
 #include <QString>
 
@@ -19,6 +19,7 @@ class OrphanedRecordings : public UnsavedRecordings {
     explicit OrphanedRecordings(QString folder, qint64 riffLimit = kRiffLimit);
 
     QList<Recording> Find() override;
+    void RemoveLeftovers(const QString& folder) override;
     bool Save(const Recording& recording, const QString& target, QString* reason) override;
     bool Delete(const Recording& recording, QString* reason) override;
 

@@ -194,8 +194,11 @@ void PulseCapture::ReadAvailable() {
                 lost_ = false;
                 StopRetrying();
                 const pa_usec_t gap = gapUsec_ + (pa_rtclock_now() - gapStartUsec_);
-                if (recovery_.back)
-                    recovery_.back(static_cast<qint64>(gap / PA_USEC_PER_MSEC));
+                if (recovery_.back) {
+                    const char* source = pa_stream_get_device_name(stream_);
+                    recovery_.back(static_cast<qint64>(gap / PA_USEC_PER_MSEC),
+                                   QByteArray(source ? source : ""));
+                }
             }
             sink_(data, static_cast<qint64>(bytes));
         }

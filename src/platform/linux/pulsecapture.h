@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audioformat.h"
+#include "core/recording/audioformat.h"
 
 #include <QByteArray>
 #include <QString>
@@ -29,8 +29,9 @@ class PulseCapture {
         // second while the capture is not corked.
         std::function<void(const QString& reason)> lost;
         // Sound flows again, after `gapMs` in which none could be recorded
-        // (corked time left out).
-        std::function<void(qint64 gapMs)> back;
+        // (corked time left out), from the source the server names `source`:
+        // another one than chosen when the server no longer has that one.
+        std::function<void(qint64 gapMs, const QByteArray& source)> back;
     };
 
     // `server` empty: the server that libpulse finds by itself. `source`

@@ -5,10 +5,12 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <thread>
 #include <unistd.h>
 
@@ -17,19 +19,6 @@ namespace {
 constexpr qint64 kCopyChunk = 1 << 20;
 
 using Progress = std::function<void(int percent)>;
-
-DeviceError ErrorFor(int error) {
-    switch (error) {
-    case EEXIST:
-        return DeviceError::FileExists;
-    case ENOSPC:
-    case EDQUOT:
-    case EIO:
-        return DeviceError::WriteFailed;
-    default:
-        return DeviceError::CannotSave;
-    }
-}
 
 // rename() that fails with EEXIST instead of replacing. Where the file system
 // has no such rename, link() and unlink(); where it has no links either (FAT),
@@ -61,8 +50,8 @@ void FlushBehind(int fd, qint64 offset, qint64 bytes, qint64 previousOffset) {
                             SYNC_FILE_RANGE_WAIT_AFTER);
 }
 
-// Copies into a new file beside the target, flushes it to disk and renames.
-// `progress` (may be empty) is called on this thread once per whole percent.
+} // namespace
+
 int CopyThenRename(const QString& from, const QString& to, const Progress& progress) {
     QFile source(from);
     if (!source.open(QIODevice::ReadOnly))
@@ -88,6 +77,9 @@ int CopyThenRename(const QString& from, const QString& to, const Progress& progr
     }
     if (fd < 0)
         return EEXIST;
+    // Held until the copy ends: a later start tells a copy killed midway
+    // from one that runs by this lock.
+    flock(fd, LOCK_EX | LOCK_NB);
 
     int error = 0;
     QByteArray chunk;
@@ -117,18 +109,20 @@ int CopyThenRename(const QString& from, const QString& to, const Progress& progr
         error = EIO;
     if (error == 0 && fsync(fd) != 0)
         error = errno;
-    if (close(fd) != 0 && error == 0)
-        error = errno;
+    // Renamed while still locked, so the copy is never taken for a leftover.
     const QByteArray temporaryName = QFile::encodeName(temporary);
     if (error == 0)
         error = RenameNoReplace(temporaryName, QFile::encodeName(to));
-    if (error != 0) {
+    if (error != 0)
         unlink(temporaryName.constData());
+    close(fd);
+    if (error != 0)
         return error;
-    }
     QFile::remove(from);
     return 0;
 }
+
+namespace {
 
 // CopyThenRename on a worker thread. This thread waits in its own event
 // handling rather than in a QEventLoop, which quit() or exit() would end
@@ -161,16 +155,52 @@ int CopyWhileHandlingEvents(const QString& from, const QString& to, const Progre
 
 } // namespace
 
+CaptureError SaveErrorFor(int error) {
+    switch (error) {
+    case 0:
+        return CaptureError::None;
+    case EEXIST:
+        return CaptureError::FileExists;
+    case ENOSPC:
+    case EDQUOT:
+    case EIO:
+        return CaptureError::WriteFailed;
+    default:
+        return CaptureError::CannotSave;
+    }
+}
+
 // The rename itself refuses an existing target (EEXIST) and a missing folder
 // (ENOENT), so nothing is checked beforehand that could change meanwhile.
-DeviceError MoveWithoutOverwrite(const QString& from, const QString& to, const Progress& progress,
-                                 int* cause) {
-    const QByteArray fromName = QFile::encodeName(from);
-    const QByteArray toName = QFile::encodeName(to);
-    int error = RenameNoReplace(fromName, toName);
+int RenameWithoutReplacing(const QString& from, const QString& to) {
+    return RenameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
+}
+
+CaptureError MoveWithoutOverwrite(const QString& from, const QString& to, int* cause) {
+    int error = RenameWithoutReplacing(from, to);
     if (error == EXDEV)
-        error = CopyWhileHandlingEvents(from, to, progress);
+        error = CopyWhileHandlingEvents(from, to, {});
     if (cause)
         *cause = error;
-    return error == 0 ? DeviceError::None : ErrorFor(error);
+    return SaveErrorFor(error);
+}
+
+int RemoveAbandonedCopies(const QString& folder) {
+    static const QRegularExpression kCopy(QStringLiteral("^\\..+\\.wav\\.part\\d+$"));
+    int removed = 0;
+    const QStringList names =
+        QDir(folder).entryList({QStringLiteral(".*.wav.part*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (!kCopy.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        const int fd = open(path.constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+        if (fd < 0)
+            continue;
+        // A copy under way holds the lock; one killed midway held it no more.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(path.constData()) == 0)
+            ++removed;
+        close(fd);
+    }
+    return removed;
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "audioformat.h"
+#include "core/recording/audioformat.h"
 
 #include <QString>
 

@@ -5,6 +5,8 @@
 #include "savefile.h"
 #include "scratchwavfile.h"
 
+#include "core/files/paths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -20,12 +22,6 @@
 #include <utility>
 
 namespace {
-
-using Verb = DeviceCommand::Verb;
-
-// The rates the audio server converts to exactly.
-constexpr int kLowestRate = 8000;
-constexpr int kHighestRate = 192000;
 
 // "PATH: the system's words for the error".
 QString Detail(const QString& path, int error) {
@@ -63,7 +59,8 @@ WaveAudioDevice::WaveAudioDevice(Options options) : options_(std::move(options))
 }
 
 WaveAudioDevice::~WaveAudioDevice() {
-    *alive_ = false;
+    if (copier_.joinable())
+        copier_.join(); // the copy finishes: the recording is not left half-saved
     Close();
 }
 
@@ -72,14 +69,6 @@ QString WaveAudioDevice::DefaultScratchFolder() {
     if (data.isEmpty())
         data = QDir::tempPath();
     return QDir(data).filePath(QStringLiteral("tandix-audio-recorder/unsaved"));
-}
-
-void WaveAudioDevice::SetProgressObserver(std::function<void(int percent)> observer) {
-    progressObserver_ = std::move(observer);
-}
-
-void WaveAudioDevice::SetEventObserver(std::function<void(const DeviceEvent&)> observer) {
-    eventObserver_ = std::move(observer);
 }
 
 qint64 WaveAudioDevice::FreeRecordingSpace() const {
@@ -95,137 +84,59 @@ QString WaveAudioDevice::ErrorDetail() const {
     return errorDetail_;
 }
 
-void WaveAudioDevice::SetInput(const QString& source) {
-    input_ = source.toUtf8();
-}
-
-DeviceError WaveAudioDevice::Send(const QString& text) {
-    if (saving_) {
-        errorDetail_.clear();
-        return DeviceError::NotReady; // the recording is being copied
-    }
-    detail_.clear();
-    const DeviceError error = Handle(ParseDeviceCommand(text));
-    if (error != DeviceError::None)
-        errorDetail_ = detail_;
+CaptureError WaveAudioDevice::Refuse(CaptureError error, const QString& detail) {
+    errorDetail_ = detail;
     return error;
 }
 
-DeviceError WaveAudioDevice::Handle(const DeviceCommand& command) {
-    switch (command.verb) {
-    case Verb::Invalid:
-        return command.error;
-    case Verb::CloseAll:
-        Close();
-        return DeviceError::None;
-    case Verb::Open:
-        return Open(command);
-    default:
-        break;
-    }
-    if (alias_.isEmpty() || command.alias.compare(alias_, Qt::CaseInsensitive) != 0)
-        return DeviceError::UnknownDevice;
-
-    switch (command.verb) {
-    case Verb::Close:
-        Close();
-        return DeviceError::None;
-    case Verb::SetTimeFormat:
-        return DeviceError::None; // positions are not reported, so any unit will do
-    case Verb::SetFormat:
-        return SetFormat(command);
-    case Verb::Seek:
-        Discard();
-        return DeviceError::None;
-    case Verb::Record:
-        return Record();
-    case Verb::Pause:
-        return Pause();
-    case Verb::Stop:
-        return StopCapture();
-    case Verb::Save:
-        return Save(command.path);
-    default:
-        return DeviceError::UnrecognizedCommand;
-    }
-}
-
-DeviceError WaveAudioDevice::Open(const DeviceCommand& command) {
-    if (!alias_.isEmpty())
-        return DeviceError::AliasInUse;
-    alias_ = command.alias;
-    format_ = AudioFormat{};
-    return DeviceError::None;
-}
-
-DeviceError WaveAudioDevice::SetFormat(const DeviceCommand& command) {
-    if (state_ != State::Stopped || (scratch_ && scratch_->bytes() > 0))
-        return DeviceError::NotReady; // sound of two formats cannot share one file
-
-    AudioFormat format = format_;
-    format.channels = command.channels.value_or(format.channels);
-    format.samplesPerSecond = command.samplesPerSecond.value_or(format.samplesPerSecond);
-    format.bitsPerSample = command.bitsPerSample.value_or(format.bitsPerSample);
-    const bool consistent =
-        command.tag.value_or(1) == 1 && (format.channels == 1 || format.channels == 2) &&
-        (format.bitsPerSample == 8 || format.bitsPerSample == 16) &&
-        format.samplesPerSecond >= kLowestRate && format.samplesPerSecond <= kHighestRate &&
-        command.alignment.value_or(format.bytesPerFrame()) == format.bytesPerFrame() &&
-        command.bytesPerSecond.value_or(format.bytesPerSecond()) == format.bytesPerSecond();
-    if (!consistent)
-        return DeviceError::UnsupportedFormat;
-    if (format != format_ && scratch_)
-        Discard(); // empty, but made for the old format
+CaptureError WaveAudioDevice::Open(const AudioFormat& format, const QString& input) {
+    if (saving_)
+        return Refuse(CaptureError::NotReady); // the recording is being copied
+    if (!format.valid())
+        return Refuse(CaptureError::UnsupportedFormat);
+    Discard();
     format_ = format;
-    return DeviceError::None;
+    input_ = input.toUtf8();
+    return CaptureError::None;
 }
 
-DeviceError WaveAudioDevice::Record() {
-    // A full disk ended this recording: it can be saved or discarded, not grown.
-    if (scratch_ && scratch_->writeFailed()) {
-        detail_ = Detail(scratch_->path(), scratch_->writeError());
-        return DeviceError::WriteFailed;
-    }
-    if (state_ == State::Recording)
-        return DeviceError::None;
-    if (state_ == State::Paused) {
-        capture_->SetCorked(false); // and tries a lost server again
-        state_ = State::Recording;
-        return DeviceError::None;
-    }
+CaptureError WaveAudioDevice::Start() {
+    if (saving_)
+        return Refuse(CaptureError::NotReady);
+    if (state_ != State::Stopped)
+        return CaptureError::None;
     // A recording whose save failed stays whole until it is saved elsewhere
     // or discarded; nothing is added to it.
-    if (scratch_ && scratch_->finished())
-        return DeviceError::NotReady;
+    if (scratch_ && (scratch_->finished() || scratch_->writeFailed()))
+        return Refuse(CaptureError::NotReady);
     if (!scratch_) {
         int error = 0;
         scratch_ = ScratchWavFile::Create(options_.scratchFolder, format_,
                                           ScratchWavFile::kRiffLimit, &error);
-        if (!scratch_) {
-            detail_ = Detail(options_.scratchFolder, error);
-            return DeviceError::WriteFailed;
-        }
+        if (!scratch_)
+            return Refuse(CaptureError::WriteFailed, Detail(options_.scratchFolder, error));
     }
     capture_ = std::make_unique<PulseCapture>(
         options_.server, format_,
         [this](const void* data, qint64 bytes) { TakeSound(data, bytes); }, input_);
-    capture_->SetRecovery({[this](const QString& reason) { ServerLost(reason); },
-                           [this](qint64 gapMs) { ServerBack(gapMs); }});
+    capture_->SetRecovery(
+        {[this](const QString& reason) { ServerLost(reason); },
+         [this](qint64 gapMs, const QByteArray& source) { ServerBack(gapMs, source); }});
     QString reason;
     if (!capture_->Start(&reason)) {
         qWarning("Cannot record: %s", qPrintable(reason));
-        detail_ = MissingInput()
-                      ? QStringLiteral("%1: no such input").arg(QString::fromUtf8(input_))
-                  : options_.server.isEmpty()
-                      ? reason
-                      : QStringLiteral("%1: %2").arg(QString::fromUtf8(options_.server), reason);
+        const QString detail =
+            MissingInput() ? QStringLiteral("%1: no such input").arg(QString::fromUtf8(input_))
+            : options_.server.isEmpty()
+                ? reason
+                : QStringLiteral("%1: %2").arg(QString::fromUtf8(options_.server), reason);
         capture_.reset();
         if (scratch_->bytes() == 0)
             Discard();
-        return DeviceError::NoAudioServer;
+        return Refuse(CaptureError::NoAudioServer, detail);
     }
     state_ = State::Recording;
-    return DeviceError::None;
+    return CaptureError::None;
 }
 
 // The server answers but has no source of the chosen name. Asked only after
@@ -239,68 +150,108 @@ bool WaveAudioDevice::MissingInput() const {
                         [this](const PulseSource& source) { return source.name == input_; });
 }
 
-DeviceError WaveAudioDevice::Pause() {
+CaptureError WaveAudioDevice::Pause() {
     if (state_ == State::Stopped)
-        return DeviceError::NotReady;
+        return Refuse(CaptureError::NotReady);
     if (state_ == State::Recording) {
         capture_->SetCorked(true); // and stops trying a lost server
         state_ = State::Paused;
     }
-    return DeviceError::None;
+    return CaptureError::None;
 }
 
-// A full disk or a lost server has been told by an event already, and the
-// sound up to then is kept, so stop answers None for them too.
-DeviceError WaveAudioDevice::StopCapture() {
+CaptureError WaveAudioDevice::Resume() {
+    // A full disk ended this recording: it can be saved or discarded, not grown.
+    if (scratch_ && scratch_->writeFailed())
+        return Refuse(CaptureError::WriteFailed, Detail(scratch_->path(), scratch_->writeError()));
     if (state_ == State::Stopped)
-        return DeviceError::None;
+        return Refuse(CaptureError::NotReady);
+    if (state_ == State::Paused) {
+        capture_->SetCorked(false); // and tries a lost server again
+        state_ = State::Recording;
+    }
+    return CaptureError::None;
+}
+
+// A full disk or a lost server has been reported already, and the sound up
+// to then is kept.
+void WaveAudioDevice::Stop() {
+    if (state_ == State::Stopped)
+        return;
     capture_->Stop(); // takes in what the server still holds
     capture_.reset();
     state_ = State::Stopped;
     scratch_->UpdateHeader();
-    return DeviceError::None;
 }
 
-DeviceError WaveAudioDevice::Save(const QString& path) {
-    StopCapture();
-    if (!scratch_)
-        return DeviceError::NothingRecorded;
-
+void WaveAudioDevice::Save(const QString& path) {
+    if (saving_) {
+        emit saveFinished(Refuse(CaptureError::NotReady));
+        return;
+    }
+    Stop();
+    if (!scratch_) {
+        emit saveFinished(Refuse(CaptureError::NothingRecorded));
+        return;
+    }
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
-        detail_ = Detail(path, EEXIST);
-        return DeviceError::FileExists;
+        emit saveFinished(Refuse(CaptureError::FileExists, Detail(path, EEXIST)));
+        return;
     }
     const QFileInfo folder(target.absolutePath());
     if (!folder.isDir() || !folder.isWritable()) {
-        detail_ = Detail(folder.filePath(), FolderError(folder.filePath()));
-        return DeviceError::CannotSave;
+        emit saveFinished(Refuse(CaptureError::CannotSave,
+                                 Detail(folder.filePath(), FolderError(folder.filePath()))));
+        return;
     }
-
     // Kept locked until the move is done, so another copy of the program
     // never takes the finished file for one a crash left behind.
     if (!scratch_->Finish(true)) {
-        detail_ = Detail(scratch_->path(), scratch_->writeError());
-        return DeviceError::WriteFailed;
+        emit saveFinished(
+            Refuse(CaptureError::WriteFailed, Detail(scratch_->path(), scratch_->writeError())));
+        return;
     }
-    // A copy of the observer: the observer may replace itself while it runs.
-    const std::function<void(int)> observer = progressObserver_;
+    const int error = RenameWithoutReplacing(scratch_->path(), path);
+    if (error != EXDEV) {
+        FinishSave(error, path);
+        return;
+    }
+    // Across file systems: copied on a worker, while the window goes on.
     saving_ = true;
-    int cause = 0;
-    const DeviceError error = MoveWithoutOverwrite(scratch_->path(), path, observer, &cause);
-    saving_ = false;
-    if (error == DeviceError::None)
+    const QString from = scratch_->path();
+    copier_ = std::thread([this, from, path] {
+        const int copyError = CopyThenRename(from, path, [this](int percent) {
+            QMetaObject::invokeMethod(
+                this, [this, percent] { emit saveProgress(percent); }, Qt::QueuedConnection);
+        });
+        QMetaObject::invokeMethod(
+            this,
+            [this, copyError, path] {
+                copier_.join();
+                saving_ = false;
+                FinishSave(copyError, path);
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void WaveAudioDevice::FinishSave(int error, const QString& path) {
+    if (error == 0) {
         scratch_.reset();
-    else
-        detail_ = Detail(cause == EEXIST ? path : target.absolutePath(), cause);
-    // Events that came during the copy follow once Send() has returned.
-    for (const DeviceEvent& event : std::exchange(heldEvents_, {}))
-        Post(event);
-    return error;
+        errorDetail_.clear();
+        emit saveFinished(CaptureError::None);
+        return;
+    }
+    emit saveFinished(
+        Refuse(SaveErrorFor(error),
+               Detail(error == EEXIST ? path : QFileInfo(path).absolutePath(), error)));
 }
 
 void WaveAudioDevice::Discard() {
-    StopCapture();
+    if (saving_)
+        return;
+    Stop();
     if (scratch_) {
         scratch_->Discard();
         scratch_.reset();
@@ -309,7 +260,6 @@ void WaveAudioDevice::Discard() {
 
 void WaveAudioDevice::Close() {
     Discard();
-    alias_.clear();
     format_ = AudioFormat{};
 }
 
@@ -321,7 +271,7 @@ void WaveAudioDevice::TakeSound(const void* data, qint64 bytes) {
     // The file now ends at the last whole write and says so; nothing more is
     // recorded into it.
     capture_->Halt();
-    DeviceEvent event = EventNow(DeviceEvent::Kind::DiskFull);
+    CaptureEvent event = EventNow(CaptureEvent::Kind::DiskFull);
     event.path = scratch_->path();
     event.reason = qt_error_string(scratch_->writeError());
     Post(event);
@@ -329,45 +279,32 @@ void WaveAudioDevice::TakeSound(const void* data, qint64 bytes) {
 
 void WaveAudioDevice::ServerLost(const QString& reason) {
     scratch_->UpdateHeader(); // nothing more may come for a while
-    DeviceEvent event = EventNow(DeviceEvent::Kind::ServerLost);
+    CaptureEvent event = EventNow(CaptureEvent::Kind::ServerLost);
     event.reason = reason;
     Post(event);
 }
 
-void WaveAudioDevice::ServerBack(qint64 gapMs) {
-    DeviceEvent event = EventNow(DeviceEvent::Kind::ServerBack);
+void WaveAudioDevice::ServerBack(qint64 gapMs, const QByteArray& source) {
+    CaptureEvent event = EventNow(CaptureEvent::Kind::ServerBack);
     event.gapMs = gapMs;
+    // The chosen input was gone: the server (or PipeWire by itself) took
+    // another one, which the user must hear about.
+    if (!input_.isEmpty() && !source.isEmpty() && source != input_)
+        event.otherInput = QString::fromUtf8(source);
     Post(event);
 }
 
-DeviceEvent WaveAudioDevice::EventNow(DeviceEvent::Kind kind) const {
-    DeviceEvent event{};
+CaptureEvent WaveAudioDevice::EventNow(CaptureEvent::Kind kind) const {
+    CaptureEvent event;
     event.kind = kind;
     const AudioFormat& format = scratch_->format();
     event.recordedMs = scratch_->bytes() / format.bytesPerFrame() * 1000 / format.samplesPerSecond;
     return event;
 }
 
-void WaveAudioDevice::Post(const DeviceEvent& event) {
-    if (QCoreApplication* application = QCoreApplication::instance()) {
-        QMetaObject::invokeMethod(
-            application,
-            [this, alive = alive_, event] {
-                if (*alive)
-                    Deliver(event);
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-void WaveAudioDevice::Deliver(const DeviceEvent& event) {
-    if (saving_) {
-        heldEvents_.append(event); // a copy runs the event loop inside Send()
-        return;
-    }
-    if (eventObserver_) {
-        // A copy: the observer may replace itself while it runs.
-        const std::function<void(const DeviceEvent&)> observer = eventObserver_;
-        observer(event);
-    }
+// Queued to this object: an event still pending when it is destroyed is
+// dropped with it.
+void WaveAudioDevice::Post(const CaptureEvent& event) {
+    QMetaObject::invokeMethod(
+        this, [this, event] { emit reported(event); }, Qt::QueuedConnection);
 }

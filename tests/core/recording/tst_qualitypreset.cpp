@@ -6,41 +6,52 @@ class TestQualityPreset : public QObject {
     Q_OBJECT
 
   private slots:
-    void eachPresetHasItsCommand_data() {
+    void eachQualityHasItsFormat_data() {
         QTest::addColumn<int>("quality");
         QTest::addColumn<bool>("stereo");
-        QTest::addColumn<QString>("command");
-        const QString head = "set capture   format tag 1";
-        QTest::newRow("CD stereo") << int(Quality::CD) << true
-                                   << head + " channels 2 samplespersec 44100 bytespersec 176400 "
-                                             "alignment 4 bitspersample 16";
-        QTest::newRow("CD mono")
-            << int(Quality::CD) << false
-            << head +
-                   " channels 1 samplespersec 44100 bytespersec 44100 alignment 1 bitspersample 8";
-        QTest::newRow("Radio stereo")
-            << int(Quality::Radio) << true
-            << head +
-                   " channels 2 samplespersec 22050 bytespersec 88200 alignment 4 bitspersample 16";
-        QTest::newRow("Radio mono")
-            << int(Quality::Radio) << false
-            << head +
-                   " channels 1 samplespersec 22050 bytespersec 22050 alignment 1 bitspersample 8";
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("bytesPerSecond");
+        QTest::newRow("CD stereo") << int(Quality::CD) << true << 44100 << 2 << 16 << 176400;
+        QTest::newRow("CD mono") << int(Quality::CD) << false << 44100 << 1 << 8 << 44100;
+        QTest::newRow("Radio stereo") << int(Quality::Radio) << true << 22050 << 2 << 16 << 88200;
+        QTest::newRow("Radio mono") << int(Quality::Radio) << false << 22050 << 1 << 8 << 22050;
         QTest::newRow("Telephone stereo")
-            << int(Quality::Telephone) << true
-            << head +
-                   " channels 2 samplespersec 11025 bytespersec 44100 alignment 4 bitspersample 16";
+            << int(Quality::Telephone) << true << 11025 << 2 << 16 << 44100;
         QTest::newRow("Telephone mono")
-            << int(Quality::Telephone) << false
-            << head +
-                   " channels 1 samplespersec 11025 bytespersec 11025 alignment 1 bitspersample 8";
+            << int(Quality::Telephone) << false << 11025 << 1 << 8 << 11025;
     }
 
-    void eachPresetHasItsCommand() {
+    void eachQualityHasItsFormat() {
         QFETCH(int, quality);
         QFETCH(bool, stereo);
-        QFETCH(QString, command);
-        QCOMPARE(PresetCommand(PresetFor(static_cast<Quality>(quality), stereo)), command);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, bits);
+        QFETCH(int, bytesPerSecond);
+        const AudioFormat format = FormatFor(static_cast<Quality>(quality), stereo);
+        QCOMPARE(format, (AudioFormat{rate, channels, bits}));
+        QCOMPARE(format.bytesPerSecond(), bytesPerSecond);
+        QVERIFY(format.valid());
+    }
+
+    void formatsOutsideTheBoundsAreNotValid_data() {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("three channels") << 44100 << 3 << 16;
+        QTest::newRow("no channels") << 44100 << 0 << 16;
+        QTest::newRow("24-bit") << 44100 << 2 << 24;
+        QTest::newRow("rate too low") << AudioFormat::kLowestRate - 1 << 1 << 8;
+        QTest::newRow("rate too high") << AudioFormat::kHighestRate + 1 << 1 << 8;
+    }
+
+    void formatsOutsideTheBoundsAreNotValid() {
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, bits);
+        QVERIFY(!(AudioFormat{rate, channels, bits}.valid()));
     }
 };
 

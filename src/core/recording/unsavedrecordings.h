@@ -21,4 +21,7 @@ class UnsavedRecordings {
     // the system's words.
     virtual bool Save(const Recording& recording, const QString& target, QString* reason) = 0;
     virtual bool Delete(const Recording& recording, QString* reason) = 0;
+    // Removes what a save into `folder` that was killed midway left there
+    // (the recording itself is still unsaved, and found again).
+    virtual void RemoveLeftovers(const QString& folder) = 0;
 };

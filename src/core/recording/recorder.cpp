@@ -1,0 +1,322 @@
+#include "recorder.h"
+
+#include "core/files/paths.h"
+#include "core/recording/minutes.h"
+#include "core/recording/recordingname.h"
+#include "core/recording/unsavedrecordings.h"
+#include "core/system/clock.h"
+#include "core/system/sleepinhibitor.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTimer>
+
+#include <utility>
+
+namespace {
+constexpr int kTickMs = 1000;
+// The room a recording without a limit is expected to need, for the warning
+// of little space.
+constexpr int kMinutesWithoutLimit = 10;
+const QString kSleepReason = QStringLiteral("Recording audio");
+} // namespace
+
+Recorder::Recorder(RecorderPorts ports, QObject* parent)
+    : QObject(parent), ports_(std::move(ports)), ticker_(new QTimer(this)) {
+    ticker_->setInterval(kTickMs);
+    ticker_->setTimerType(Qt::PreciseTimer); // a coarse timer may drift by 5 % a tick
+    connect(ticker_, &QTimer::timeout, this, &Recorder::Tick);
+    connect(&ports_.capture, &CapturePort::saveFinished, this, &Recorder::SaveFinished);
+    connect(&ports_.capture, &CapturePort::saveProgress, this, &Recorder::saveProgress);
+    connect(&ports_.capture, &CapturePort::reported, this, &Recorder::Reported);
+}
+
+Recorder::~Recorder() {
+    ports_.sleepInhibitor.Release();
+}
+
+void Recorder::SetState(RecorderState state) {
+    if (state_ == state)
+        return;
+    state_ = state;
+    emit stateChanged(state);
+}
+
+void Recorder::Tell(const QString& text, MessageSeverity severity) {
+    if (unattended_)
+        qWarning("%s", qPrintable(text)); // nobody may be there to read the window
+    emit message(text, severity);
+}
+
+bool Recorder::Record() {
+    if (busy())
+        return false;
+    startStamp_ = StartStamp(ports_.clock.Now());
+    CaptureError answer = ports_.capture.Open(format_, input_);
+    if (answer == CaptureError::None)
+        answer = ports_.capture.Start();
+    if (answer != CaptureError::None) {
+        Tell(RefusedText(answer));
+        FinishAtLimitWithoutRecording();
+        return false;
+    }
+    inGap_ = false;
+    diskFull_.reset();
+    elapsedSeconds_ = 0;
+    recordedBeforePause_ = 0;
+    StartCounting();
+    ticker_->start();
+    SetState(RecorderState::Recording);
+    ports_.sleepInhibitor.Hold(kSleepReason);
+    WarnOfLittleSpace();
+    return true;
+}
+
+QString Recorder::RefusedText(CaptureError answer) const {
+    const QString detail = ports_.capture.ErrorDetail();
+    if (answer == CaptureError::NoAudioServer || detail.isEmpty())
+        return QStringLiteral(
+                   "Recording could not start: %1. Check that the sound system is running.")
+            .arg(CaptureErrorText(answer));
+    // The sound system is not the cause: say what is.
+    return QStringLiteral("Recording could not start: %1 (%2).")
+        .arg(CaptureErrorText(answer), detail);
+}
+
+// Said once per recording, which goes on: the user may free some space.
+void Recorder::WarnOfLittleSpace() {
+    const qint64 free = ports_.capture.FreeRecordingSpace();
+    if (free < 0)
+        return;
+    const double minutes = limitMinutes_.value_or(kMinutesWithoutLimit);
+    const qint64 bytesPerSecond = format_.bytesPerSecond();
+    if (free >= static_cast<qint64>(minutes * 60 * bytesPerSecond))
+        return;
+    Tell(QStringLiteral("The disk that holds recordings while they are made has room for "
+                        "only about %1 of recording at this quality. The recording stops "
+                        "when the disk is full, and what was recorded is saved.")
+             .arg(FormatElapsed(static_cast<int>(free / bytesPerSecond))));
+}
+
+// An unattended run that could not record still ends when its recording
+// would have, so the run does not stay open for nobody.
+void Recorder::FinishAtLimitWithoutRecording() {
+    if (!unattended_ || !limitMinutes_)
+        return;
+    QTimer::singleShot(static_cast<int>(*limitMinutes_ * 60 * 1000), this, [this] {
+        if (unattended_ && !busy())
+            emit finished();
+    });
+}
+
+void Recorder::Pause() {
+    if (state_ != RecorderState::Recording)
+        return;
+    ports_.capture.Pause();
+    StopCounting();
+    ticker_->stop();
+    ports_.sleepInhibitor.Release();
+    SetState(RecorderState::Paused);
+}
+
+void Recorder::Resume() {
+    if (state_ != RecorderState::Paused)
+        return;
+    if (!inGap_)
+        StartCounting();
+    ports_.capture.Resume();
+    ports_.sleepInhibitor.Hold(kSleepReason);
+    ticker_->start();
+    SetState(RecorderState::Recording);
+}
+
+void Recorder::Stop() {
+    if (state_ != RecorderState::Recording && state_ != RecorderState::Paused)
+        return;
+    ports_.capture.Stop();
+    StopCounting();
+    ticker_->stop();
+    ports_.sleepInhibitor.Release();
+    SetState(RecorderState::Saving);
+    startStamp_.replace(QLatin1Char(':'), QLatin1Char('-'));
+    baseName_ = BaseName(startStamp_, StopTime(ports_.clock.Now()));
+    folderAnswer_ = CaptureError::None;
+    if (folder_.isEmpty()) {
+        folderAnswer_ = CaptureError::CannotSave;
+        rescueFolder_ = ports_.rescueFolder();
+        saveStep_ = SaveStep::Rescue;
+        SaveInto(rescueFolder_);
+        return;
+    }
+    saveStep_ = SaveStep::Folder;
+    SaveInto(folder_);
+}
+
+void Recorder::SaveInto(const QString& folder) {
+    saveName_ = FreeName(folder, baseName_);
+    saveTarget_ = JoinPath(folder, saveName_ + QStringLiteral(".wav"));
+    ports_.capture.Save(saveTarget_); // answers through SaveFinished
+}
+
+// When the recording folder cannot take the recording (none chosen, missing,
+// not writable, disk full) it goes to the rescue folder instead, decided now,
+// and the user is told where.
+void Recorder::SaveFinished(CaptureError result) {
+    const SaveStep step = std::exchange(saveStep_, SaveStep::None);
+    if (step == SaveStep::None)
+        return;
+    if (step == SaveStep::Folder) {
+        if (result == CaptureError::None || result == CaptureError::NothingRecorded) {
+            lastSavedPath_ = saveTarget_;
+            lastRecordingName_ = saveName_ + QStringLiteral(".wav");
+            SaveDone(result == CaptureError::None);
+            return;
+        }
+        folderAnswer_ = result;
+        rescueFolder_ = ports_.rescueFolder();
+        saveStep_ = SaveStep::Rescue;
+        SaveInto(rescueFolder_);
+        return;
+    }
+    const QString why =
+        folder_.isEmpty()
+            ? QStringLiteral("No folder for recordings has been chosen.")
+            : QStringLiteral("It could not be saved in \"%1\": %2.")
+                  .arg(QDir::toNativeSeparators(folder_), CaptureErrorText(folderAnswer_));
+    if (result == CaptureError::None) {
+        lastSavedPath_ = saveTarget_;
+        lastRecordingName_ = saveName_ + QStringLiteral(".wav");
+        Tell(QStringLiteral("%1 The recording was saved as \"%2\".")
+                 .arg(why, QDir::toNativeSeparators(lastSavedPath_)));
+        SaveDone(true);
+        return;
+    }
+    // The capture keeps the recording until the next one starts.
+    lastRecordingName_ = baseName_ + QStringLiteral(".wav");
+    Tell(QStringLiteral(
+             "%1 It could not be saved in \"%2\" either: %3. The recording is kept until the "
+             "next recording starts.")
+             .arg(why, QDir::toNativeSeparators(rescueFolder_), CaptureErrorText(result)));
+    SaveDone(false);
+}
+
+void Recorder::SaveDone(bool savedToFile) {
+    if (std::exchange(inGap_, false))
+        Tell(QStringLiteral(
+            "The sound system was lost during the recording and did not come back. The saved "
+            "file holds the sound up to that moment."));
+    if (const std::optional<CaptureEvent> full = std::exchange(diskFull_, std::nullopt))
+        Tell(QStringLiteral("The disk that holds recordings while they are made is full "
+                            "(%1). The recording stopped after %2; that much was kept "
+                            "and saved as \"%3\".")
+                 .arg(full->reason, FormatElapsed(NearestSeconds(full->recordedMs)),
+                      QDir::toNativeSeparators(lastSavedPath_)));
+    elapsedSeconds_ = 0;
+    recordedBeforePause_ = 0;
+    SetState(RecorderState::Idle);
+    if (savedToFile)
+        emit saved(lastSavedPath_);
+    if (unattended_)
+        emit finished();
+}
+
+void Recorder::Reported(const CaptureEvent& event) {
+    switch (event.kind) {
+    case CaptureEvent::Kind::DiskFull:
+        // The capture has stopped; the recording is saved as after Stop.
+        diskFull_ = event;
+        Stop();
+        break;
+    case CaptureEvent::Kind::ServerLost:
+        // Only sound recorded counts; the capture tries to reconnect.
+        inGap_ = true;
+        StopCounting();
+        break;
+    case CaptureEvent::Kind::ServerBack: {
+        inGap_ = false;
+        if (state_ == RecorderState::Recording)
+            StartCounting();
+        const QString gap = FormatElapsed(NearestSeconds(event.gapMs));
+        if (event.otherInput.isEmpty())
+            Tell(QStringLiteral("The sound system was lost for %1 during the recording. The "
+                                "recording went on when it came back; that gap is missing "
+                                "from it.")
+                     .arg(gap));
+        else
+            Tell(QStringLiteral("The sound system was lost for %1 during the recording. When it "
+                                "came back the chosen input was gone, so the recording went on "
+                                "from \"%2\"; that gap is missing from it.")
+                     .arg(gap, event.otherInput));
+        break;
+    }
+    }
+}
+
+// The count follows the time recorded, not the ticks that arrived: a tick
+// that comes late shows the time as it is and stops the recording then.
+void Recorder::Tick() {
+    if (state_ != RecorderState::Recording && state_ != RecorderState::Paused)
+        return;
+    elapsedSeconds_ = NearestSeconds(RecordedMs());
+    emit elapsedChanged(elapsedSeconds_);
+    // Without a limit the recording runs until it is stopped.
+    if (limitMinutes_ && *limitMinutes_ * 60 <= elapsedSeconds_)
+        Stop();
+}
+
+qint64 Recorder::RecordedMs() const {
+    return recordedBeforePause_ + (counting_ ? ports_.clock.MonotonicMs() - recordingSince_ : 0);
+}
+
+void Recorder::StartCounting() {
+    if (!counting_) {
+        recordingSince_ = ports_.clock.MonotonicMs();
+        counting_ = true;
+    }
+}
+
+void Recorder::StopCounting() {
+    if (counting_) {
+        recordedBeforePause_ += ports_.clock.MonotonicMs() - recordingSince_;
+        counting_ = false;
+    }
+}
+
+QString Recorder::FolderForSaving() const {
+    const QFileInfo folder(folder_);
+    if (!folder_.isEmpty() && folder.isDir() && folder.isWritable())
+        return folder_;
+    return ports_.rescueFolder();
+}
+
+// Nobody is there to ask: each is saved under a name that says it was
+// recovered, and nothing is deleted.
+void Recorder::SaveUnsavedRecordings() {
+    UnsavedRecordings& unsaved = ports_.unsavedRecordings;
+    for (const UnsavedRecordings::Recording& recording : unsaved.Find()) {
+        const QString base = RecoveredBaseName(recording.started, recording.lastWritten, true);
+        QString reason;
+        QString target;
+        bool saved = false;
+        for (const QString& folder : {FolderForSaving(), ports_.rescueFolder()}) {
+            target = JoinPath(folder, FreeName(folder, base) + QStringLiteral(".wav"));
+            saved = unsaved.Save(recording, target, &reason);
+            if (saved)
+                break;
+        }
+        if (saved)
+            qWarning(
+                "A recording left unsaved by an earlier run was recovered and saved as \"%s\".",
+                qPrintable(QDir::toNativeSeparators(target)));
+        else
+            qWarning("A recording left unsaved by an earlier run (\"%s\") could not be saved: %s. "
+                     "It is kept where it is.",
+                     qPrintable(QDir::toNativeSeparators(recording.path)), qPrintable(reason));
+    }
+}
+
+void Recorder::RemoveUnfinishedCopies() {
+    if (!folder_.isEmpty())
+        ports_.unsavedRecordings.RemoveLeftovers(folder_);
+    ports_.unsavedRecordings.RemoveLeftovers(ports_.rescueFolder());
+}

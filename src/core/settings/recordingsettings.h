@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/recording/audioformat.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+class Recorder;
+
+// What the settings files say of the next recording, read as the main
+// window reads them.
+struct RecordingSettings {
+    bool startOnOpen = false; // "Start recording when Audio Recorder opens"
+    AudioFormat format;       // the first format without a chosen quality
+    std::optional<double> minutes;
+    QString folder; // empty: none chosen
+    QString input;  // the audio server's name for it; empty: the default input
+};
+
+RecordingSettings ReadRecordingSettings(const QString& settingsFolder);
+
+// A start that the settings files make a recording: the recorder records at
+// once, unattended, before any window is built. `inputExists` tells whether
+// the audio server has the chosen input; without it the default input is
+// taken (the window says so once it shows). False when the settings do not
+// start a recording.
+bool StartRecordingOnOpen(Recorder& recorder, const RecordingSettings& settings,
+                          const std::function<bool(const QString& input)>& inputExists);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/recording/captureport.h"
+
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QStringList>
+
+#include <functional>
+
+// A capture that records the requests it gets. A save writes an empty file at
+// its path, so that file naming sees it taken; with `holdSaves` it waits for
+// FinishSave(), as a long copy would.
+class FakeCapture : public CapturePort {
+  public:
+    enum class Call { Open, Start, Pause, Resume, Stop, Save, Discard };
+
+    CaptureError Open(const AudioFormat& format, const QString& input) override;
+    CaptureError Start() override;
+    CaptureError Pause() override;
+    CaptureError Resume() override;
+    void Stop() override;
+    void Save(const QString& path) override;
+    void Discard() override { calls.append(Call::Discard); }
+    qint64 FreeRecordingSpace() const override { return freeSpace; }
+    QString ErrorDetail() const override { return errorDetail; }
+
+    // Ends a held save with `result`.
+    void FinishSave(CaptureError result = CaptureError::None);
+    void Report(const CaptureEvent& event) { emit reported(event); }
+    void Progress(int percent) { emit saveProgress(percent); }
+
+    QList<Call> calls;
+    QList<AudioFormat> formats; // of each Open
+    QStringList inputs;         // of each Open
+    QStringList savePaths;      // of each Save
+    // Answers for the requests; any other answers None.
+    QMap<Call, CaptureError> answers;
+    // Answers for saves into a folder (keyed by folder); others answer None.
+    QHash<QString, CaptureError> saveAnswers;
+    bool holdSaves = false;
+    qint64 freeSpace = -1;
+    QString errorDetail;
+};
