@@ -19,6 +19,8 @@ class FakeDialogs : public Dialogs {
     void ShowMessage(QWidget*, const QString& text, const QString& title, Icon icon,
                      Wait wait) override {
         messages.append({text, title, icon, wait});
+        if (onMessage)
+            onMessage();
         if (wait == Wait::UntilClosed && whileWaiting)
             whileWaiting();
     }
@@ -37,6 +39,8 @@ class FakeDialogs : public Dialogs {
 
     // Runs while a message that waits for a click is shown.
     std::function<void()> whileWaiting;
+    // Runs when any message is shown.
+    std::function<void()> onMessage;
     QList<Message> messages;
     QList<Message> questions;
     QList<bool> answers;

@@ -18,12 +18,11 @@ class FakeUnsavedRecordings : public UnsavedRecordings {
         log.append(QStringLiteral("delete %1").arg(recording.path));
         return Done(recording, reason);
     }
-    void RemoveLeftovers(const QString& folder) override {
-        log.append(QStringLiteral("remove leftovers in %1").arg(folder));
-    }
+    void RemoveLeftovers(const QString& folder) override { leftoverFolders.append(folder); }
 
     QList<Recording> recordings;
     QStringList log;
+    QStringList leftoverFolders; // where leftovers were removed
     QString refusal;
 
   private:

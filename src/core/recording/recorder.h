@@ -73,6 +73,7 @@ class Recorder : public QObject {
     bool busy() const { return state_ != RecorderState::Idle; }
     bool unattended() const { return unattended_; }
     const AudioFormat& format() const { return format_; }
+    const QString& input() const { return input_; }
     const QString& folder() const { return folder_; }
     std::optional<double> limitMinutes() const { return limitMinutes_; }
     int elapsedSeconds() const { return elapsedSeconds_; }

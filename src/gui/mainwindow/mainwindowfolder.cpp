@@ -12,6 +12,7 @@ void MainWindow::ChooseRecordingFolder() {
     if (path.isEmpty())
         return;
     recordingFolder_ = path;
+    recorder_.SetFolder(path); // a recording under way is saved there too
     // A folder file that cannot be written is skipped: this run still uses
     // the new folder, the next start reads the old file.
     WriteSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kFolderFile)),

@@ -63,7 +63,6 @@ void MainWindow::ConnectRecorder() {
 void MainWindow::Record() {
     recorder_.SetFormat(ChosenFormat());
     recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText()));
-    recorder_.SetFolder(recordingFolder_);
     // A recording that the box will end is unattended.
     recorder_.SetUnattended(recordOnOpenBox->isChecked());
     if (!chosenInput_.isEmpty())

@@ -40,6 +40,7 @@ void MainWindow::LoadSettings() {
         ReadSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kFolderFile)))
             .field(0)
             .textForm();
+    recorder_.SetFolder(recordingFolder_);
     folderEdit->setText(recordingFolder_);
 }
 

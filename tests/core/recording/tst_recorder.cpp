@@ -1,281 +1,408 @@
-#include "core/recording/recordingcycle.h"
+#include "core/recording/qualitypreset.h"
+#include "core/recording/recorder.h"
+#include "doubles/fakecapture.h"
+#include "doubles/fakeclock.h"
+#include "doubles/fakesleepinhibitor.h"
+#include "doubles/fakeunsavedrecordings.h"
 
 #include <QDir>
-#include <QHash>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <optional>
-
-Q_DECLARE_METATYPE(RecordingState)
-Q_DECLARE_METATYPE(SavedRecording::Where)
-Q_DECLARE_METATYPE(std::optional<double>)
-
 namespace {
 
-const QDateTime kStart(QDate(2006, 3, 14), QTime(21, 5));
-const QDateTime kStop(QDate(2006, 3, 14), QTime(21, 47));
+using Call = FakeCapture::Call;
+
 const QString kBase = QStringLiteral("TandixRecording_03-14-2006_21-05to21-47");
 
-// A cycle on a device that logs what it is sent and answers from a table,
-// with a monotonic clock the test moves.
-struct Bench {
-    QStringList commands;
-    QHash<QString, DeviceError> answers;
-    qint64 ms = 0;
-    RecordingCycle cycle{[this](const QString& command) {
-                             commands << command;
-                             return answers.value(command, DeviceError::None);
-                         },
-                         [this] { return ms; }};
+CaptureEvent Event(CaptureEvent::Kind kind) {
+    CaptureEvent event;
+    event.kind = kind;
+    return event;
+}
 
-    void Record(const std::optional<QualityPreset>& preset = std::nullopt) {
-        cycle.BeginRecord(kStart, preset);
-        cycle.StartRecording();
+QString CallNames(const QList<Call>& calls) {
+    static const char* const kNames[] = {"open", "start", "pause",  "resume",
+                                         "stop", "save",  "discard"};
+    QStringList names;
+    for (Call call : calls)
+        names << kNames[int(call)];
+    return names.join(' ');
+}
+
+// A recorder on test doubles, with a recording folder and a rescue folder.
+struct Bench {
+    QTemporaryDir dir;
+    FakeCapture capture;
+    FakeClock clock;
+    FakeSleepInhibitor sleep;
+    FakeUnsavedRecordings unsaved;
+    Recorder recorder{{capture, clock, sleep, unsaved, [this] { return rescue(); }}};
+    QList<std::pair<QString, MessageSeverity>> messages;
+    QStringList saved;
+
+    Bench() {
+        QDir(dir.path()).mkpath("recordings");
+        QDir(dir.path()).mkpath("rescue");
+        recorder.SetFolder(folder());
+        recorder.SetFormat(FormatFor(Quality::CD, true));
+        QObject::connect(&recorder, &Recorder::message,
+                         [this](const QString& text, MessageSeverity severity) {
+                             messages.append({text, severity});
+                         });
+        QObject::connect(&recorder, &Recorder::saved,
+                         [this](const QString& path) { saved << path; });
     }
+    QString folder() const { return dir.filePath("recordings"); }
+    QString rescue() const { return dir.filePath("rescue"); }
+    QString lastMessage() const { return messages.isEmpty() ? QString() : messages.last().first; }
+
     // Steps by name, and "+N" to let N milliseconds pass.
-    void Play(const QStringList& steps, const QString& folder = QString()) {
+    void Play(const QStringList& steps) {
         for (const QString& step : steps) {
-            if (step.startsWith('+'))
-                ms += step.mid(1).toLongLong();
-            else if (step == "prepare")
-                cycle.Prepare();
-            else if (step == "record")
-                Record(PresetFor(Quality::CD, true));
-            else if (step == "record plain")
-                Record();
-            else if (step == "pause")
-                cycle.Pause();
-            else if (step == "resume")
-                cycle.Resume();
-            else if (step == "lost")
-                cycle.ServerLost();
-            else if (step == "back")
-                cycle.ServerBack();
-            else if (step == "stop")
-                cycle.Stop();
-            else if (step == "save")
-                cycle.Save(kStop, folder, folder);
-            else
+            if (step.startsWith('+')) {
+                clock.monotonicMs += step.mid(1).toLongLong();
+            } else if (step == "record") {
+                clock.now.setTime(QTime(21, 5));
+                recorder.Record();
+            } else if (step == "pause") {
+                recorder.Pause();
+            } else if (step == "resume") {
+                recorder.Resume();
+            } else if (step == "lost") {
+                capture.Report(Event(CaptureEvent::Kind::ServerLost));
+            } else if (step == "back") {
+                capture.Report(Event(CaptureEvent::Kind::ServerBack));
+            } else if (step == "stop") {
+                clock.now.setTime(QTime(21, 47));
+                recorder.Stop();
+            } else if (step == "tick") {
+                recorder.Tick();
+            } else {
                 QFAIL(qPrintable("unknown step " + step));
+            }
         }
     }
 };
 
 } // namespace
 
-class TestRecordingCycle : public QObject {
+Q_DECLARE_METATYPE(RecorderState)
+
+class TestRecorder : public QObject {
     Q_OBJECT
 
   private slots:
-    // The commands of the last step, and the state it leaves.
-    void eachStepSendsItsCommands_data() {
+    void commandsGiveTheirStateTimeAndCalls_data() {
         QTest::addColumn<QStringList>("steps");
-        QTest::addColumn<QStringList>("commands");
-        QTest::addColumn<RecordingState>("state");
-        const QString close = "close all";
-        const QString open = "open new type waveaudio alias capture";
-        QTest::newRow("prepare") << QStringList{"prepare"}
-                                 << QStringList{close, open, "set capture time format ms"}
-                                 << RecordingState::Idle;
-        QTest::newRow("record with a quality")
-            << QStringList{"record"}
-            << QStringList{close, open,
-                           "set capture   format tag 1 channels 2 samplespersec 44100 "
-                           "bytespersec 176400 alignment 4 bitspersample 16",
-                           "seek capture to start", "record capture"}
-            << RecordingState::Recording;
-        QTest::newRow("record without a quality")
-            << QStringList{"record plain"}
-            << QStringList{close, open, "seek capture to start", "record capture"}
-            << RecordingState::Recording;
-        QTest::newRow("pause") << QStringList{"record", "pause"} << QStringList{"pause capture"}
-                               << RecordingState::Paused;
-        QTest::newRow("resume") << QStringList{"record", "pause", "resume"}
-                                << QStringList{"record capture"} << RecordingState::Recording;
-        QTest::newRow("stop") << QStringList{"record", "stop"} << QStringList{"stop capture"}
-                              << RecordingState::Stopping;
-        QTest::newRow("stop while paused")
-            << QStringList{"record", "pause", "stop"} << QStringList{"stop capture"}
-            << RecordingState::Stopping;
-        QTest::newRow("save") << QStringList{"record", "stop", "save"}
-                              << QStringList{"save capture FOLDER/" + kBase + ".wav",
-                                             "close capture"}
-                              << RecordingState::Stopping;
-    }
-
-    void eachStepSendsItsCommands() {
-        QFETCH(QStringList, steps);
-        QFETCH(QStringList, commands);
-        QFETCH(RecordingState, state);
-        QTemporaryDir folder;
-        Bench bench;
-        bench.Play(steps.mid(0, steps.size() - 1), folder.path());
-        bench.commands.clear();
-        bench.Play({steps.last()}, folder.path());
-        QCOMPARE(bench.commands, commands.replaceInStrings("FOLDER", folder.path()));
-        QCOMPARE(bench.cycle.state(), state);
-    }
-
-    // Recorded time runs from the monotonic clock, less pauses and the time
-    // the audio server was away, and shows as the nearest whole second.
-    void recordedTimeLeavesOutPausesAndGaps_data() {
-        QTest::addColumn<QStringList>("steps");
+        QTest::addColumn<RecorderState>("state");
         QTest::addColumn<qint64>("recordedMs");
-        QTest::addColumn<int>("seconds");
-        QTest::newRow("pause") << QStringList{"record",   "+10400", "pause",
-                                              "+3600000", "resume", "+4600"}
-                               << qint64(15000) << 15;
-        QTest::newRow("gap") << QStringList{"record", "+3000", "lost", "+7000", "back", "+2000"}
-                             << qint64(5000) << 5;
-        QTest::newRow("resumed during a gap, counted from its end")
-            << QStringList{"record", "+1000",  "pause", "+500", "lost",
-                           "+500",   "resume", "+4000", "back", "+1000"}
-            << qint64(2000) << 2;
-        QTest::newRow("back during a pause counts nothing")
-            << QStringList{"record", "+1000", "pause", "lost", "+1000", "back", "+5000"}
-            << qint64(1000) << 1;
-        QTest::newRow("below half a second rounds down")
-            << QStringList{"record", "+59499"} << qint64(59499) << 59;
-        QTest::newRow("half a second rounds up")
-            << QStringList{"record", "+59500"} << qint64(59500) << 60;
+        QTest::addColumn<QString>("calls");
+        QTest::addColumn<bool>("sleepHeld");
+        QTest::newRow("recording") << QStringList{"record", "+2500"} << RecorderState::Recording
+                                   << qint64(2500) << "open start" << true;
+        QTest::newRow("paused time left out")
+            << QStringList{"record", "+1000", "pause", "+5000", "resume", "+1000"}
+            << RecorderState::Recording << qint64(2000) << "open start pause resume" << true;
+        QTest::newRow("paused") << QStringList{"record", "+1000", "pause", "+5000"}
+                                << RecorderState::Paused << qint64(1000) << "open start pause"
+                                << false;
+        QTest::newRow("server gap left out")
+            << QStringList{"record", "+1000", "lost", "+3000", "back", "+1000"}
+            << RecorderState::Recording << qint64(2000) << "open start" << true;
+        QTest::newRow("gap that ends while paused")
+            << QStringList{"record", "+1000", "lost", "pause", "+3000", "back", "resume", "+500"}
+            << RecorderState::Recording << qint64(1500) << "open start pause resume" << true;
+        QTest::newRow("stopped and saved")
+            << QStringList{"record", "+1000", "stop"} << RecorderState::Idle << qint64(0)
+            << "open start stop save" << false;
+        QTest::newRow("stop while paused saves")
+            << QStringList{"record", "pause", "stop"} << RecorderState::Idle << qint64(0)
+            << "open start pause stop save" << false;
+        QTest::newRow("pause and stop while idle do nothing")
+            << QStringList{"pause", "resume", "stop"} << RecorderState::Idle << qint64(0) << ""
+            << false;
+        QTest::newRow("record while recording does nothing")
+            << QStringList{"record", "record"} << RecorderState::Recording << qint64(0)
+            << "open start" << true;
     }
 
-    void recordedTimeLeavesOutPausesAndGaps() {
+    void commandsGiveTheirStateTimeAndCalls() {
         QFETCH(QStringList, steps);
+        QFETCH(RecorderState, state);
         QFETCH(qint64, recordedMs);
-        QFETCH(int, seconds);
+        QFETCH(QString, calls);
+        QFETCH(bool, sleepHeld);
         Bench bench;
-        bench.ms = 123456; // the clock's zero is not the recording's
         bench.Play(steps);
-        QCOMPARE(bench.cycle.RecordedMs(), recordedMs);
-        QVERIFY(!bench.cycle.Tick(std::nullopt));
-        QCOMPARE(bench.cycle.elapsedSeconds(), seconds);
+        QCOMPARE(bench.recorder.state(), state);
+        QCOMPARE(bench.recorder.RecordedMs(), recordedMs);
+        QCOMPARE(CallNames(bench.capture.calls), calls);
+        QCOMPARE(bench.sleep.held, sleepHeld);
     }
 
-    void theTickStopsAtTheChosenMinutes_data() {
-        QTest::addColumn<std::optional<double>>("minutes");
-        QTest::addColumn<qint64>("recordedMs");
-        QTest::addColumn<bool>("stop");
-        QTest::newRow("none chosen") << std::optional<double>() << qint64(3600000) << false;
-        QTest::newRow("second before") << std::optional<double>(1) << qint64(59499) << false;
-        QTest::newRow("its second") << std::optional<double>(1) << qint64(59500) << true;
-        QTest::newRow("past it") << std::optional<double>(1) << qint64(71000) << true;
-        QTest::newRow("1000 minutes")
-            << std::optional<double>(1000) << qint64(60000 * 1000 - 501) << false;
-    }
-
-    void theTickStopsAtTheChosenMinutes() {
-        QFETCH(std::optional<double>, minutes);
-        QFETCH(qint64, recordedMs);
-        QFETCH(bool, stop);
+    void theRecordingIsOpenedInItsFormatAndInput() {
         Bench bench;
-        bench.Record();
-        bench.ms += recordedMs;
-        QCOMPARE(bench.cycle.Tick(minutes), stop);
+        bench.recorder.SetInput("mic");
+        bench.recorder.SetFormat(FormatFor(Quality::Radio, false));
+        bench.Play({"record"});
+        QCOMPARE(bench.capture.formats, QList<AudioFormat>{FormatFor(Quality::Radio, false)});
+        QCOMPARE(bench.capture.inputs, QStringList{"mic"});
     }
 
-    // Commands that arrive while Stop saves wait, in order, and the cycle
-    // ends the stop idle with the saved name and a count back at zero.
-    void commandsWaitForTheStopToFinish() {
-        QTemporaryDir folder;
+    void namesNeverOverwrite() {
         Bench bench;
-        bench.Record();
-        bench.ms += 5000;
-        QVERIFY(!bench.cycle.Tick(std::nullopt));
-        QStringList ran;
-        bench.cycle.Stop();
-        bench.cycle.Run([&] { ran << "a"; });
-        bench.cycle.Save(kStop, folder.path(), folder.path());
-        bench.cycle.Run([&] { ran << "b"; });
-        QVERIFY(ran.isEmpty());
-        QVERIFY(!bench.cycle.closeAfterStop());
-        bench.cycle.CloseAfterStop();
-
-        const QList<RecordingCycle::Command> heldBack = bench.cycle.FinishStop();
-        QVERIFY(ran.isEmpty());
-        for (const auto& command : heldBack)
-            command();
-        QCOMPARE(ran, QStringList({"a", "b"}));
-        QCOMPARE(bench.cycle.state(), RecordingState::Idle);
-        QVERIFY(bench.cycle.closeAfterStop());
-        QCOMPARE(bench.cycle.lastRecordingName(), kBase + ".wav");
-        QCOMPARE(bench.cycle.elapsedSeconds(), 0);
-        QCOMPARE(bench.cycle.RecordedMs(), qint64(0));
-        bench.cycle.Run([&] { ran << "c"; });
-        QCOMPARE(ran.last(), QString("c"));
-        QVERIFY(bench.cycle.FinishStop().isEmpty());
+        for (int i = 0; i < 3; ++i)
+            bench.Play({"record", "stop"});
+        QCOMPARE(bench.saved, (QStringList{bench.folder() + "/" + kBase + ".wav",
+                                           bench.folder() + "/" + kBase + "B.wav",
+                                           bench.folder() + "/" + kBase + "C.wav"}));
+        QCOMPARE(bench.recorder.lastRecordingName(), kBase + "C.wav");
+        QVERIFY(bench.messages.isEmpty());
     }
 
-    void aRefusedRecordLeavesTheCycleIdle() {
+    void theLimitStopsTheRecordingAtItsTime_data() {
+        QTest::addColumn<double>("minutes");
+        QTest::addColumn<qint64>("lateMs");
+        QTest::newRow("on time") << 1.0 << qint64(0);
+        // A tick that comes late stops the recording then.
+        QTest::newRow("late tick") << 1.0 << qint64(2300);
+        QTest::newRow("fraction of a minute") << 0.5 << qint64(0);
+    }
+
+    void theLimitStopsTheRecordingAtItsTime() {
+        QFETCH(double, minutes);
+        QFETCH(qint64, lateMs);
         Bench bench;
-        bench.answers["record capture"] = DeviceError::NoAudioServer;
-        bench.cycle.BeginRecord(kStart, std::nullopt);
-        QCOMPARE(bench.cycle.StartRecording(), DeviceError::NoAudioServer);
-        QCOMPARE(bench.cycle.state(), RecordingState::Idle);
-        bench.ms += 5000;
-        QCOMPARE(bench.cycle.RecordedMs(), qint64(0));
-        bool ran = false;
-        bench.cycle.Run([&] { ran = true; });
-        QVERIFY(ran);
+        bench.recorder.SetLimitMinutes(minutes);
+        QSignalSpy elapsed(&bench.recorder, &Recorder::elapsedChanged);
+        bench.Play({"record", "+" + QString::number(qint64(minutes * 60000) - 1000), "tick"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Recording);
+        bench.Play({"+" + QString::number(1000 + lateMs), "tick"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        QCOMPARE(bench.saved.size(), 1);
+        QCOMPARE(elapsed.last().at(0).toInt(), int(minutes * 60 + lateMs / 1000.0 + 0.5));
     }
 
-    // A folder that cannot take the recording passes it to the rescue folder;
-    // when neither can, the device keeps it.
+    void anUnattendedRecordingFinishesTheRunOnceSaved() {
+        Bench bench;
+        bench.capture.holdSaves = true;
+        bench.recorder.SetUnattended(true);
+        QSignalSpy finished(&bench.recorder, &Recorder::finished);
+        bench.Play({"record", "stop"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Saving);
+        QCOMPARE(finished.size(), 0);
+        bench.capture.FinishSave();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(bench.saved.size(), 1);
+    }
+
+    void whileSavingNothingElseStarts() {
+        Bench bench;
+        bench.capture.holdSaves = true;
+        QSignalSpy progress(&bench.recorder, &Recorder::saveProgress);
+        bench.Play({"record", "stop"});
+        bench.capture.Progress(40);
+        QVERIFY(!bench.recorder.Record());
+        bench.Play({"pause", "stop"});
+        QCOMPARE(CallNames(bench.capture.calls), "open start stop save");
+        QCOMPARE(progress.size(), 1);
+        bench.capture.FinishSave();
+        QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        QVERIFY(bench.recorder.Record());
+    }
+
+    void aRefusedRecordStaysIdleAndSaysWhy_data() {
+        QTest::addColumn<int>("refusedCall");
+        QTest::addColumn<int>("error");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no server")
+            << int(Call::Start) << int(CaptureError::NoAudioServer) << "Connection refused"
+            << "Recording could not start: the audio server cannot be reached. Check that the "
+               "sound system is running.";
+        QTest::newRow("scratch folder unusable")
+            << int(Call::Start) << int(CaptureError::WriteFailed) << "/x/unsaved: Not a directory"
+            << "Recording could not start: the recording could not be written (/x/unsaved: Not a "
+               "directory).";
+        QTest::newRow("format") << int(Call::Open) << int(CaptureError::UnsupportedFormat) << ""
+                                << "Recording could not start: unsupported recording format. "
+                                   "Check that the sound system is running.";
+    }
+
+    void aRefusedRecordStaysIdleAndSaysWhy() {
+        QFETCH(int, refusedCall);
+        QFETCH(int, error);
+        QFETCH(QString, detail);
+        QFETCH(QString, message);
+        Bench bench;
+        bench.capture.answers[Call(refusedCall)] = CaptureError(error);
+        bench.capture.errorDetail = detail;
+        QSignalSpy states(&bench.recorder, &Recorder::stateChanged);
+        QVERIFY(!bench.recorder.Record());
+        QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        QCOMPARE(states.size(), 0);
+        QVERIFY(!bench.sleep.held);
+        QCOMPARE(bench.lastMessage(), message);
+    }
+
+    void anUnattendedRunThatCannotRecordFinishesAtItsMinutes() {
+        Bench bench;
+        bench.capture.answers[Call::Start] = CaptureError::NoAudioServer;
+        bench.recorder.SetUnattended(true);
+        bench.recorder.SetLimitMinutes(0.001); // 60 ms
+        QSignalSpy finished(&bench.recorder, &Recorder::finished);
+        bench.recorder.Record();
+        QVERIFY(finished.wait(10000));
+    }
+
     void saveFallsBackToTheRescueFolder_data() {
         QTest::addColumn<bool>("folderChosen");
-        QTest::addColumn<DeviceError>("folderAnswer");
-        QTest::addColumn<DeviceError>("rescueAnswer");
-        QTest::addColumn<SavedRecording::Where>("where");
-        using Where = SavedRecording::Where;
-        QTest::newRow("folder") << true << DeviceError::None << DeviceError::None << Where::Folder;
-        QTest::newRow("nothing recorded still closes")
-            << true << DeviceError::NothingRecorded << DeviceError::None << Where::Folder;
+        QTest::addColumn<int>("folderAnswer");
+        QTest::addColumn<int>("rescueAnswer");
+        QTest::addColumn<QString>("savedIn"); // "folder", "rescue" or "" (kept)
+        QTest::addColumn<QString>("message"); // %F folder, %R rescue
+        QTest::newRow("folder takes it")
+            << true << int(CaptureError::None) << int(CaptureError::None) << "folder"
+            << "";
+        QTest::newRow("no folder chosen")
+            << false << int(CaptureError::None) << int(CaptureError::None) << "rescue"
+            << "No folder for recordings has been chosen. The recording was saved as "
+               "\"%R/" +
+                   kBase + ".wav\".";
         QTest::newRow("folder refuses")
-            << true << DeviceError::CannotSave << DeviceError::None << Where::Rescue;
-        QTest::newRow("no folder")
-            << false << DeviceError::CannotSave << DeviceError::None << Where::Rescue;
+            << true << int(CaptureError::CannotSave) << int(CaptureError::None) << "rescue"
+            << "It could not be saved in \"%F\": the file cannot be written there. The recording "
+               "was saved as \"%R/" +
+                   kBase + ".wav\".";
         QTest::newRow("both refuse")
-            << true << DeviceError::WriteFailed << DeviceError::CannotSave << Where::Kept;
+            << true << int(CaptureError::WriteFailed) << int(CaptureError::CannotSave) << ""
+            << "It could not be saved in \"%F\": the recording could not be written. It could "
+               "not be saved in \"%R\" either: the file cannot be written there. The recording "
+               "is kept until the next recording starts.";
     }
 
     void saveFallsBackToTheRescueFolder() {
         QFETCH(bool, folderChosen);
-        QFETCH(DeviceError, folderAnswer);
-        QFETCH(DeviceError, rescueAnswer);
-        QFETCH(SavedRecording::Where, where);
-        QTemporaryDir dir;
-        const QString folder = folderChosen ? dir.filePath("recordings") : QString();
-        const QString rescue = dir.filePath("rescue");
-        const QString inFolder = "save capture " + folder + "/" + kBase + ".wav";
-        const QString inRescue = "save capture " + rescue + "/" + kBase + ".wav";
+        QFETCH(int, folderAnswer);
+        QFETCH(int, rescueAnswer);
+        QFETCH(QString, savedIn);
+        QFETCH(QString, message);
         Bench bench;
-        bench.answers[inFolder] = folderAnswer;
-        bench.answers[inRescue] = rescueAnswer;
-        bench.Record();
-        bench.cycle.Stop();
-        bench.commands.clear();
+        if (!folderChosen)
+            bench.recorder.SetFolder({});
+        bench.capture.saveAnswers[bench.folder()] = CaptureError(folderAnswer);
+        bench.capture.saveAnswers[bench.rescue()] = CaptureError(rescueAnswer);
+        bench.Play({"record", "stop"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        const QString where = savedIn == "folder" ? bench.folder() : bench.rescue();
+        QCOMPARE(bench.saved,
+                 savedIn.isEmpty() ? QStringList() : QStringList{where + "/" + kBase + ".wav"});
+        QCOMPARE(bench.lastMessage(),
+                 message.replace("%F", bench.folder()).replace("%R", bench.rescue()));
+        QCOMPARE(bench.recorder.lastRecordingName(), kBase + ".wav");
+    }
 
-        const SavedRecording saved = bench.cycle.Save(kStop, folder, rescue);
-        QCOMPARE(saved.where, where);
-        QCOMPARE(saved.name, kBase);
-        QCOMPARE(saved.answer, folderAnswer);
-        QCOMPARE(saved.rescueAnswer, rescueAnswer);
-        QStringList sent;
-        if (folderChosen)
-            sent << inFolder;
-        if (where != SavedRecording::Where::Folder)
-            sent << inRescue;
-        if (where != SavedRecording::Where::Kept)
-            sent << "close capture";
-        QCOMPARE(bench.commands, sent);
-        const QString path = where == SavedRecording::Where::Folder ? folder + "/" + kBase + ".wav"
-                                                                    : rescue + "/" + kBase + ".wav";
-        QCOMPARE(bench.cycle.lastSavedPath(), where == SavedRecording::Where::Kept ? "" : path);
-        bench.cycle.FinishStop();
-        QCOMPARE(bench.cycle.lastRecordingName(), kBase + ".wav");
+    void aFullDiskStopsAndSavesWhatWasRecorded() {
+        Bench bench;
+        bench.Play({"record", "+4000"});
+        CaptureEvent full = Event(CaptureEvent::Kind::DiskFull);
+        full.recordedMs = 3600;
+        full.reason = "No space left on device";
+        bench.capture.Report(full);
+        QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        QCOMPARE(bench.saved.size(), 1);
+        QCOMPARE(bench.lastMessage(),
+                 "The disk that holds recordings while they are made is full (No space left on "
+                 "device). The recording stopped after :04; that much was kept and saved as \"" +
+                     bench.saved.first() + "\".");
+    }
+
+    void serverGapsAreTold_data() {
+        QTest::addColumn<QString>("otherInput");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("same input")
+            << ""
+            << "The sound system was lost for :06 during the recording. The recording went "
+               "on when it came back; that gap is missing from it.";
+        QTest::newRow("input gone")
+            << "alsa_input.usb"
+            << "The sound system was lost for :06 during the recording. When it came back the "
+               "chosen input was gone, so the recording went on from \"alsa_input.usb\"; that "
+               "gap is missing from it.";
+    }
+
+    void serverGapsAreTold() {
+        QFETCH(QString, otherInput);
+        QFETCH(QString, message);
+        Bench bench;
+        bench.Play({"record", "lost"});
+        CaptureEvent back = Event(CaptureEvent::Kind::ServerBack);
+        back.gapMs = 6200;
+        back.otherInput = otherInput;
+        bench.capture.Report(back);
+        QCOMPARE(bench.lastMessage(), message);
+    }
+
+    void aServerThatNeverCameBackIsToldAfterTheSave() {
+        Bench bench;
+        bench.Play({"record", "lost", "stop"});
+        QCOMPARE(bench.saved.size(), 1);
+        QCOMPARE(bench.lastMessage(),
+                 "The sound system was lost during the recording and did not come back. The "
+                 "saved file holds the sound up to that moment.");
+    }
+
+    void littleRoomIsToldAtTheStart_data() {
+        QTest::addColumn<qint64>("freeBytes");
+        QTest::addColumn<bool>("told");
+        // CD stereo: 176400 bytes a second; without a limit, 10 minutes are expected.
+        QTest::newRow("plenty") << qint64(176400) * 600 << false;
+        QTest::newRow("five minutes") << qint64(176400) * 300 << true;
+        QTest::newRow("unknown") << qint64(-1) << false;
+    }
+
+    void littleRoomIsToldAtTheStart() {
+        QFETCH(qint64, freeBytes);
+        QFETCH(bool, told);
+        Bench bench;
+        bench.capture.freeSpace = freeBytes;
+        bench.Play({"record"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Recording);
+        QCOMPARE(bench.lastMessage().contains("room for only about 5:00 of recording"), told);
+    }
+
+    void theRescueFolderIsDecidedWhenSaving() {
+        Bench bench;
+        bench.recorder.SetFolder({});
+        bench.Play({"record"});
+        QDir(bench.dir.path()).rename("rescue", "old rescue");
+        QDir(bench.dir.path()).mkpath("rescue");
+        bench.Play({"stop"});
+        QCOMPARE(bench.saved, QStringList{bench.rescue() + "/" + kBase + ".wav"});
+        QVERIFY(QFile::exists(bench.saved.first()));
+    }
+
+    void unattendedRecoverySavesIntoTheRecordingFolderElseTheRescueFolder() {
+        Bench bench;
+        const UnsavedRecordings::Recording left{"/unsaved/a.wav",
+                                                QDateTime(QDate(2006, 3, 14), QTime(9, 0)),
+                                                QDateTime(QDate(2006, 3, 14), QTime(9, 30)), 1000};
+        bench.unsaved.recordings = {left};
+        bench.recorder.SaveUnsavedRecordings();
+        QCOMPARE(bench.unsaved.log,
+                 QStringList{"save /unsaved/a.wav to " + bench.folder() +
+                             "/TandixRecording_03-14-2006_09-00to09-30_recovered.wav"});
+        bench.unsaved.log.clear();
+        bench.unsaved.recordings = {left};
+        bench.recorder.SetFolder(bench.dir.filePath("missing"));
+        bench.recorder.SaveUnsavedRecordings();
+        QVERIFY(bench.unsaved.log.value(0).endsWith(" to " + bench.rescue() +
+                                                    "/TandixRecording_03-14-2006_09-00to09-30_"
+                                                    "recovered.wav"));
     }
 };
 
-QTEST_GUILESS_MAIN(TestRecordingCycle)
-#include "tst_recordingcycle.moc"
+QTEST_GUILESS_MAIN(TestRecorder)
+#include "tst_recorder.moc"

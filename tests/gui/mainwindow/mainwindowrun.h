@@ -2,7 +2,7 @@
 
 // One run of the main window on test doubles, in folders of its own.
 #include "doubles/fakeclock.h"
-#include "doubles/fakecommanddevice.h"
+#include "doubles/fakecapture.h"
 #include "doubles/fakedialogs.h"
 #include "doubles/fakeprogramstarter.h"
 #include "doubles/fakeshell.h"
@@ -11,6 +11,7 @@
 #include "doubles/fakesysteminfo.h"
 #include "doubles/fakeunsavedrecordings.h"
 #include "doubles/fakewaveinput.h"
+#include "core/settings/recordingsettings.h"
 #include "gui/mainwindow/mainwindow.h"
 
 #include <QDir>
@@ -21,11 +22,6 @@
 
 #include <memory>
 
-const QStringList kPrepare{"close all", "open new type waveaudio alias capture",
-                           "set capture time format ms"};
-const QString kCdStereo =
-    "set capture   format tag 1 channels 2 samplespersec 44100 bytespersec 176400 "
-    "alignment 4 bitspersample 16";
 const QString kBase = "TandixRecording_03-14-2006_21-05to21-47";
 
 // A control of the main window, found by its object name as tools that
@@ -40,7 +36,7 @@ template <typename Control> Control* Find(const MainWindow& window, const char* 
 // One run of the program: its folders, its doubles and its main window.
 struct Run {
     QTemporaryDir dir;
-    FakeCommandDevice device;
+    FakeCapture capture;
     FakeDialogs dialogs;
     FakeClock clock;
     FakeShell shell;
@@ -50,6 +46,7 @@ struct Run {
     FakeSystemInfo systemInfo;
     FakeUnsavedRecordings unsavedRecordings;
     FakeSleepInhibitor sleepInhibitor;
+    std::unique_ptr<Recorder> recorder;
     std::unique_ptr<MainWindow> form;
     // Everything in the program folder unless a test installs the program.
     ProgramFolders folders;
@@ -82,20 +79,31 @@ struct Run {
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 
+    // Starts the program as main() does: a recording that the settings start
+    // first, then the window.
     MainWindow& Load() {
-        form = std::make_unique<MainWindow>(
-            Platform{device, dialogs, clock, shell, waveInput, streamPlayer, programStarter,
-                     systemInfo, unsavedRecordings, sleepInhibitor, folders, rescue()});
+        recorder = std::make_unique<Recorder>(RecorderPorts{
+            capture, clock, sleepInhibitor, unsavedRecordings, [this] { return rescue(); }});
+        StartRecordingOnOpen(*recorder, ReadRecordingSettings(folders.settings),
+                             [this](const QString& input) {
+                                 for (const WaveInput::Device& device : waveInput.Devices()) {
+                                     if (device.source == input)
+                                         return true;
+                                 }
+                                 return false;
+                             });
+        form = std::make_unique<MainWindow>(Platform{dialogs, shell, waveInput, streamPlayer,
+                                                     programStarter, systemInfo,
+                                                     unsavedRecordings, folders},
+                                            *recorder);
         form->Load();
         return *form;
     }
-    // The commands sent since start-up prepared the device.
-    QStringList CommandsAfterStartUp() const { return device.commands.mid(kPrepare.size()); }
 
     // One second of recording passes and its tick arrives.
     void Tick() {
         clock.monotonicMs += 1000;
-        form->ElapsedTimerTick();
+        recorder->Tick();
     }
 
     void RecordAndStopAt(const QTime& stop) {
@@ -105,6 +113,3 @@ struct Run {
     }
 };
 
-inline QString SaveCommand(const QString& folder, const QString& name) {
-    return "save capture " + folder + "/" + name;
-}

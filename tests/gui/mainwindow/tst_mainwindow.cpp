@@ -1,4 +1,5 @@
 // The main window on test doubles, driven the way a user drives it.
+#include "core/recording/qualitypreset.h"
 #include "gui/mainwindow/mainwindowrun.h"
 #include "gui/mainwindow/savingnotice.h"
 #include "gui/recovery/recoverywindow.h"
@@ -14,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -35,10 +37,10 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
   private slots:
-    void firstStartWithoutFilesPreparesTheDeviceAndSelectsNothing() {
+    void firstStartWithoutFilesSelectsNothing() {
         Run run;
         MainWindow& form = run.Load();
-        QCOMPARE(run.device.commands, kPrepare);
+        QVERIFY(run.capture.calls.isEmpty());
         for (QRadioButton* option :
              {Find<QRadioButton>(form, "telephoneOption"), Find<QRadioButton>(form, "radioOption"),
               Find<QRadioButton>(form, "cdOption"), Find<QRadioButton>(form, "monoOption"),
@@ -55,78 +57,64 @@ class TestMainWindow : public QObject {
         QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled());
         QVERIFY(!Find<QPushButton>(form, "pauseButton")->isEnabled() &&
                 !Find<QPushButton>(form, "stopButton")->isEnabled());
-        QCOMPARE(form.lastRecordingName(), QString("empty"));
+        QCOMPARE(run.recorder->lastRecordingName(), QString("empty"));
         QVERIFY(form.isVisible());
         QVERIFY(!QFile::exists(run.settingsPath())); // start-up alone writes nothing
     }
 
-    void recordSendsThePresetOfTheChosenQuality_data() {
+    void recordTakesTheFormatOfTheChosenQuality_data() {
         QTest::addColumn<QByteArray>("options"); // fields 1 to 5 of the settings file
-        QTest::addColumn<QStringList>("format");
-        const QString head = "set capture   format tag 1";
-        QTest::newRow("CD stereo")
-            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#") << QStringList{kCdStereo};
-        QTest::newRow("CD mono")
-            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#TRUE#,#FALSE#")
-            << QStringList{head + " channels 1 samplespersec 44100 bytespersec 44100 alignment "
-                                  "1 bitspersample 8"};
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("CD stereo") << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#") << 44100
+                                   << 2 << 16;
+        QTest::newRow("CD mono") << QByteArray("#FALSE#,#FALSE#,#TRUE#,#TRUE#,#FALSE#") << 44100
+                                 << 1 << 8;
         QTest::newRow("Radio stereo")
-            << QByteArray("#FALSE#,#TRUE#,#FALSE#,#FALSE#,#TRUE#")
-            << QStringList{head + " channels 2 samplespersec 22050 bytespersec 88200 "
-                                  "alignment 4 bitspersample 16"};
-        QTest::newRow("Radio mono")
-            << QByteArray("#FALSE#,#TRUE#,#FALSE#,#TRUE#,#FALSE#")
-            << QStringList{head + " channels 1 samplespersec 22050 bytespersec 22050 "
-                                  "alignment 1 bitspersample 8"};
+            << QByteArray("#FALSE#,#TRUE#,#FALSE#,#FALSE#,#TRUE#") << 22050 << 2 << 16;
+        QTest::newRow("Radio mono") << QByteArray("#FALSE#,#TRUE#,#FALSE#,#TRUE#,#FALSE#") << 22050
+                                    << 1 << 8;
         QTest::newRow("Telephone stereo")
-            << QByteArray("#TRUE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#")
-            << QStringList{head + " channels 2 samplespersec 11025 bytespersec 44100 "
-                                  "alignment 4 bitspersample 16"};
+            << QByteArray("#TRUE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#") << 11025 << 2 << 16;
         QTest::newRow("Telephone mono")
-            << QByteArray("#TRUE#,#FALSE#,#FALSE#,#TRUE#,#FALSE#")
-            << QStringList{head + " channels 1 samplespersec 11025 bytespersec 11025 "
-                                  "alignment 1 bitspersample 8"};
+            << QByteArray("#TRUE#,#FALSE#,#FALSE#,#TRUE#,#FALSE#") << 11025 << 1 << 8;
         QTest::newRow("no channel option gives mono")
-            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#FALSE#")
-            << QStringList{
-                   head +
-                   " channels 1 samplespersec 44100 bytespersec 44100 alignment 1 bitspersample 8"};
-        QTest::newRow("no quality sends no format")
-            << QByteArray("#FALSE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#") << QStringList();
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#FALSE#") << 44100 << 1 << 8;
+        QTest::newRow("no quality: the first format")
+            << QByteArray("#FALSE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#") << 11025 << 1 << 8;
     }
 
-    void recordSendsThePresetOfTheChosenQuality() {
+    void recordTakesTheFormatOfTheChosenQuality() {
         QFETCH(QByteArray, options);
-        QFETCH(QStringList, format);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, bits);
         Run run;
         run.WriteSettings(options + ",\"\",0,0,0,\"\"");
         MainWindow& form = run.Load();
         Find<QPushButton>(form, "recordButton")->click();
-        QCOMPARE(run.CommandsAfterStartUp(),
-                 QStringList({"close all", "open new type waveaudio alias capture"}) + format +
-                     QStringList({"seek capture to start", "record capture"}));
+        QCOMPARE(run.capture.calls, (QList<FakeCapture::Call>{FakeCapture::Call::Open,
+                                                              FakeCapture::Call::Start}));
+        QCOMPARE(run.capture.formats, QList<AudioFormat>{(AudioFormat{rate, channels, bits})});
         QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled() &&
                 Find<QPushButton>(form, "pauseButton")->isEnabled() &&
                 Find<QPushButton>(form, "stopButton")->isEnabled());
-        QVERIFY(Find<QTimer>(form, "elapsedTimer")->isActive());
-        QCOMPARE(form.startStamp(), QString("03-14-2006_21:05"));
+        QCOMPARE(run.recorder->startStamp(), QString("03-14-2006_21:05"));
     }
 
     void recordingsWithOneBaseNameGetLetters() {
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
-        QStringList names;
         for (int i = 0; i < 3; ++i) {
             run.clock.now.setTime(QTime(21, 5));
             run.RecordAndStopAt(QTime(21, 47));
-            names << form.lastRecordingName();
-            QCOMPARE(run.device.commands.takeLast(), QString("close capture"));
-            QCOMPARE(run.device.commands.takeLast(), SaveCommand(run.recordings(), names.last()));
         }
-        QCOMPARE(names, QStringList({kBase + ".wav", kBase + "B.wav", kBase + "C.wav"}));
-        QCOMPARE(form.startStamp(), QString("03-14-2006_21-05"));
-        QCOMPARE(form.elapsedSeconds(), 0);
+        QCOMPARE(run.capture.savePaths, (QStringList{run.recordings() + "/" + kBase + ".wav",
+                                                     run.recordings() + "/" + kBase + "B.wav",
+                                                     run.recordings() + "/" + kBase + "C.wav"}));
+        QCOMPARE(run.recorder->lastRecordingName(), kBase + "C.wav");
         QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled() &&
                 !Find<QPushButton>(form, "pauseButton")->isEnabled() &&
                 !Find<QPushButton>(form, "stopButton")->isEnabled());
@@ -138,10 +126,10 @@ class TestMainWindow : public QObject {
         run.WriteFolder(run.recordings());
         for (const char* suffix : {"", "B", "C", "D"})
             run.WriteFile(run.recordings() + "/" + kBase + QLatin1String(suffix) + ".wav", "taken");
-        MainWindow& form = run.Load();
+        run.Load();
         run.RecordAndStopAt(QTime(21, 47));
-        QCOMPARE(form.lastRecordingName(), kBase + "E.wav");
-        QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + "E.wav")));
+        QCOMPARE(run.recorder->lastRecordingName(), kBase + "E.wav");
+        QCOMPARE(run.capture.savePaths, QStringList{run.recordings() + "/" + kBase + "E.wav"});
     }
 
     void stopWhilePausedSaves() {
@@ -150,13 +138,13 @@ class TestMainWindow : public QObject {
         MainWindow& form = run.Load();
         Find<QPushButton>(form, "recordButton")->click();
         Find<QPushButton>(form, "pauseButton")->click();
-        QVERIFY(form.paused());
+        QCOMPARE(run.recorder->state(), RecorderState::Paused);
         run.clock.now.setTime(QTime(21, 47));
         Find<QPushButton>(form, "stopButton")->click();
-        QCOMPARE(run.device.commands.mid(run.device.commands.indexOf("pause capture")),
-                 QStringList({"pause capture", "stop capture",
-                              SaveCommand(run.recordings(), kBase + ".wav"), "close capture"}));
-        QVERIFY(!form.paused());
+        using Call = FakeCapture::Call;
+        QCOMPARE(run.capture.calls,
+                 (QList<Call>{Call::Open, Call::Start, Call::Pause, Call::Stop, Call::Save}));
+        QCOMPARE(run.recorder->state(), RecorderState::Idle);
         QCOMPARE(
             Find<QPushButton>(form, "pauseButton")->palette().color(QPalette::Button),
             QApplication::palette(Find<QPushButton>(form, "pauseButton")).color(QPalette::Button));
@@ -171,21 +159,19 @@ class TestMainWindow : public QObject {
         for (int i = 0; i < 30; ++i)
             run.Tick();
         Find<QPushButton>(form, "pauseButton")->click();
-        QCOMPARE(run.device.commands.last(), QString("pause capture"));
+        QCOMPARE(run.capture.calls.last(), FakeCapture::Call::Pause);
         QCOMPARE(Find<QPushButton>(form, "pauseButton")->palette().color(QPalette::Button),
                  QColor(236, 192, 19));
-        QVERIFY(!Find<QTimer>(form, "elapsedTimer")->isActive());
         QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":30"));
         Find<QPushButton>(form, "pauseButton")->click();
-        QCOMPARE(run.device.commands.last(), QString("record capture"));
+        QCOMPARE(run.capture.calls.last(), FakeCapture::Call::Resume);
         QCOMPARE(Find<QPushButton>(form, "pauseButton")->palette().color(QPalette::Button), normal);
-        QVERIFY(Find<QTimer>(form, "elapsedTimer")->isActive());
         run.Tick();
         QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":31"));
     }
 
     // Each tick counts a second; Stop runs on the tick that reaches the
-    // minutes chosen, read afresh on every tick.
+    // minutes chosen, also when they are changed during the recording.
     void chosenMinutesStopTheRecording_data() {
         QTest::addColumn<QString>("minutes");
         QTest::addColumn<int>("changeAfter"); // ticks, then "1" is chosen; 0: no change
@@ -218,69 +204,15 @@ class TestMainWindow : public QObject {
         QCOMPARE(tick, stopTick);
         QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled());
         QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), shown); // the final time stays shown
-        QCOMPARE(form.elapsedSeconds(), 0);
-        QCOMPARE(run.device.commands.last(), QString("close capture"));
+        QCOMPARE(run.capture.savePaths.size(), 1);
     }
 
-    void withoutChosenMinutesTheRecordingRunsOn() {
-        Run run;
-        MainWindow& form = run.Load();
-        Find<QPushButton>(form, "recordButton")->click();
-        for (int i = 0; i < 120; ++i)
-            run.Tick();
-        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString("2:00"));
-        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
-    }
-
-    // The count follows the time recorded: a tick that arrives late (a busy
-    // window thread) shows the true time and stops the recording then.
-    void aLateTickShowsTheTimeRecorded_data() {
-        QTest::addColumn<QString>("minutes");
-        QTest::addColumn<int>("blockedSeconds"); // after 30 ticks
-        QTest::addColumn<QString>("shown");
-        QTest::addColumn<bool>("stopped");
-        QTest::newRow("catches up") << "5" << 20 << ":51" << false;
-        QTest::newRow("stops when past the minutes") << "1" << 40 << "1:11" << true;
-    }
-
-    void aLateTickShowsTheTimeRecorded() {
-        QFETCH(QString, minutes);
-        QFETCH(int, blockedSeconds);
-        QFETCH(QString, shown);
-        QFETCH(bool, stopped);
-        Run run;
-        run.WriteFolder(run.recordings());
-        MainWindow& form = run.Load();
-        Find<QComboBox>(form, "minutesBox")->setCurrentText(minutes);
-        Find<QPushButton>(form, "recordButton")->click();
-        for (int i = 0; i < 30; ++i)
-            run.Tick();
-        run.clock.monotonicMs += blockedSeconds * 1000;
-        run.Tick();
-        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), shown);
-        QCOMPARE(Find<QPushButton>(form, "recordButton")->isEnabled(), stopped);
-    }
-
-    // Paused time never counts, however long the pause.
-    void pausedTimeIsNotCounted() {
-        Run run;
-        MainWindow& form = run.Load();
-        Find<QPushButton>(form, "recordButton")->click();
-        run.clock.monotonicMs += 10400;
-        Find<QPushButton>(form, "pauseButton")->click();
-        run.clock.monotonicMs += 3600 * 1000;
-        Find<QPushButton>(form, "pauseButton")->click();
-        run.clock.monotonicMs += 4600;
-        form.ElapsedTimerTick();
-        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":15"));
-    }
-
-    // A Record that the device refuses leaves the window idle, says so once,
+    // A Record that the capture refuses leaves the window idle, says so once,
     // and offers no Stop for a recording that does not exist.
     void aRecordThatCannotStartLeavesTheWindowIdle() {
         Run run;
         run.WriteFolder(run.recordings());
-        run.device.answers["record capture"] = DeviceError::NoAudioServer;
+        run.capture.answers[FakeCapture::Call::Start] = CaptureError::NoAudioServer;
         MainWindow& form = run.Load();
         form.StartMeter();
         QVERIFY(form.meterOn());
@@ -288,19 +220,18 @@ class TestMainWindow : public QObject {
         QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled());
         QVERIFY(!Find<QPushButton>(form, "pauseButton")->isEnabled() &&
                 !Find<QPushButton>(form, "stopButton")->isEnabled());
-        QVERIFY(!Find<QTimer>(form, "elapsedTimer")->isActive());
         QVERIFY(form.meterOn());
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY(run.dialogs.messages[0].text.startsWith("Recording could not start"));
         Find<QAction>(form, "stopAction")->trigger();
         Find<QAction>(form, "exitAction")->trigger();
-        QVERIFY(run.device.commands.filter("save capture").isEmpty());
+        QVERIFY(run.capture.savePaths.isEmpty());
         QCOMPARE(run.dialogs.messages.size(), 1);
     }
 
-    // With "Start recording when Audio Recorder opens" ticked in the settings
-    // file, no message of start-up waits for a click, whatever it says.
-    void anUnattendedStartNeverWaits_data() {
+    // No message waits for a click, whatever it says: a recording, a Stop or
+    // a termination signal are never held up by a box nobody closes.
+    void noMessageWaits_data() {
         QTest::addColumn<QByteArray>("settings");
         QTest::addColumn<bool>("audioDevices");
         QTest::addColumn<bool>("recordRefused");
@@ -310,10 +241,15 @@ class TestMainWindow : public QObject {
         QTest::newRow("encoder notice") << convertToMp3 << true << false << "bladeenc";
         QTest::newRow("no audio devices")
             << plain << false << false << "No audio devices found on your system.";
-        QTest::newRow("record refused") << plain << false << true << "Recording could not start";
+        // Said on stderr before the window is built.
+        QTest::newRow("record refused")
+            << plain << false << true << "No audio devices found on your system.";
+        QTest::newRow("attended: encoder notice, no audio server")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"1\",1,0,0,\"\"") << false
+            << true << "bladeenc";
     }
 
-    void anUnattendedStartNeverWaits() {
+    void noMessageWaits() {
         QFETCH(QByteArray, settings);
         QFETCH(bool, audioDevices);
         QFETCH(bool, recordRefused);
@@ -324,7 +260,9 @@ class TestMainWindow : public QObject {
         if (!audioDevices)
             run.waveInput.devices.clear();
         if (recordRefused)
-            run.device.answers["record capture"] = DeviceError::NoAudioServer;
+            run.capture.answers[FakeCapture::Call::Start] = CaptureError::NoAudioServer;
+        if (recordRefused && settings.contains(",1,0,\""))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^Recording could not start"));
         MainWindow& form = run.Load();
         QVERIFY(!run.dialogs.messages.isEmpty());
         bool found = false;
@@ -333,17 +271,17 @@ class TestMainWindow : public QObject {
             found = found || shown.text.contains(message);
         }
         QVERIFY2(found, qPrintable(run.dialogs.messages.last().text));
-        QVERIFY(run.device.commands.contains("record capture"));
-        QCOMPARE(Find<QPushButton>(form, "recordButton")->isEnabled(), recordRefused);
+        QCOMPARE(Find<QPushButton>(form, "recordButton")->isEnabled(),
+                 recordRefused || !settings.contains(",1,0,\""));
     }
 
-    // A termination signal inside a message box of start-up closes the box;
-    // start-up then ends the run instead of showing the window.
-    void endingDuringAStartUpMessageEndsTheRun() {
+    // A termination signal during start-up (here: while it tells of a missing
+    // sound system) ends the run instead of showing the window.
+    void endingDuringStartUpEndsTheRun() {
         Run run;
-        run.waveInput.devices.clear(); // start-up tells the user and waits
+        run.waveInput.devices.clear();
         bool ended = false;
-        run.dialogs.whileWaiting = [&] {
+        run.dialogs.onMessage = [&] {
             if (!std::exchange(ended, true))
                 run.form->EndRun();
         };
@@ -351,10 +289,10 @@ class TestMainWindow : public QObject {
         QVERIFY(ended);
         QVERIFY(form.runEnded());
         QVERIFY(!form.isVisible());
-        QCOMPARE(run.device.commands, kPrepare);
+        QVERIFY(run.capture.calls.isEmpty());
     }
 
-    // Ended while a scheduled recording runs: saved once, nothing waits.
+    // Ended while a scheduled recording runs: saved once.
     void endingAScheduledRecordingSavesItOnce() {
         Run run;
         run.WriteFolder(run.recordings());
@@ -362,8 +300,22 @@ class TestMainWindow : public QObject {
         MainWindow& form = run.Load();
         form.EndRun();
         form.EndRun();
-        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
+        QCOMPARE(run.capture.savePaths.size(), 1);
         QVERIFY(!form.isVisible());
+    }
+
+    // Ended while a long save runs: the window closes once it is done.
+    void endingDuringASaveWaitsForIt() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.capture.holdSaves = true;
+        MainWindow& form = run.Load();
+        run.RecordAndStopAt(QTime(21, 47));
+        form.EndRun();
+        QVERIFY(form.isVisible());
+        run.capture.FinishSave();
+        QVERIFY(!form.isVisible());
+        QCOMPARE(run.capture.savePaths.size(), 1);
     }
 
     // Sleep is held off while a recording runs, not while it is paused.
@@ -381,7 +333,7 @@ class TestMainWindow : public QObject {
         QVERIFY(run.sleepInhibitor.held);
         Find<QPushButton>(form, "stopButton")->click();
         QVERIFY(!run.sleepInhibitor.held);
-        run.device.answers["record capture"] = DeviceError::NoAudioServer;
+        run.capture.answers[FakeCapture::Call::Start] = CaptureError::NoAudioServer;
         Find<QPushButton>(form, "recordButton")->click();
         QVERIFY(!run.sleepInhibitor.held);
     }
@@ -394,6 +346,8 @@ class TestMainWindow : public QObject {
         run.unsavedRecordings.recordings = {Orphan("/u/a.wav"), Orphan("/u/b.wav"),
                                             Orphan("/u/c.wav")};
         MainWindow& form = run.Load();
+        QCOMPARE(run.unsavedRecordings.leftoverFolders,
+                 (QStringList{run.recordings(), run.rescue()}));
         QPointer<RecoveryWindow> window = form.recoveryWindow();
         QVERIFY(window);
         QTRY_VERIFY(window->isVisible());
@@ -434,24 +388,23 @@ class TestMainWindow : public QObject {
         QVERIFY(run.dialogs.messages.isEmpty());
     }
 
-    // The disk filled up: the device has stopped; the window saves what was
-    // kept, as after Stop, and says so once.
+    // The disk filled up: the capture has stopped; what was kept is saved, as
+    // after Stop, and the window says so once.
     void aFullDiskStopsAndSavesTheRecording() {
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
         Find<QPushButton>(form, "recordButton")->click();
         run.clock.now.setTime(QTime(21, 47));
-        DeviceEvent full{};
-        full.kind = DeviceEvent::Kind::DiskFull;
+        CaptureEvent full;
+        full.kind = CaptureEvent::Kind::DiskFull;
         full.recordedMs = 61400;
         full.path = "/u/unsaved.wav";
         full.reason = "No space left on device";
-        QVERIFY(run.device.eventObserver);
-        run.device.eventObserver(full);
+        run.capture.Report(full);
         QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled() &&
                 !Find<QPushButton>(form, "stopButton")->isEnabled());
-        QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + ".wav")));
+        QCOMPARE(run.capture.savePaths, QStringList{run.recordings() + "/" + kBase + ".wav"});
         QCOMPARE(run.dialogs.messages.size(), 1);
         const QString text = run.dialogs.messages[0].text;
         QVERIFY2(text.contains("No space left on device") && text.contains("1:01") &&
@@ -459,75 +412,52 @@ class TestMainWindow : public QObject {
                  qPrintable(text));
     }
 
-    // The audio server went away and came back: the gap is not counted, and
-    // one message says how long it was.
+    // The audio server went away and came back: the gap is not counted, one
+    // message says how long it was, and Stop still works while it shows.
     void aGapInTheSoundIsNotCounted() {
         Run run;
+        run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
         Find<QComboBox>(form, "minutesBox")->setCurrentText("5");
         Find<QPushButton>(form, "recordButton")->click();
         for (int i = 0; i < 10; ++i)
             run.Tick();
-        DeviceEvent lost{};
-        lost.kind = DeviceEvent::Kind::ServerLost;
-        run.device.eventObserver(lost);
+        CaptureEvent lost;
+        lost.kind = CaptureEvent::Kind::ServerLost;
+        run.capture.Report(lost);
         run.Tick();
         run.clock.monotonicMs += 6000;
         run.Tick();
         QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":10"));
-        DeviceEvent back{};
-        back.kind = DeviceEvent::Kind::ServerBack;
+        CaptureEvent back;
+        back.kind = CaptureEvent::Kind::ServerBack;
         back.gapMs = 7000;
-        run.device.eventObserver(back);
+        run.capture.Report(back);
         run.Tick();
         QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":11"));
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY2(run.dialogs.messages[0].text.contains(":07"),
                  qPrintable(run.dialogs.messages[0].text));
-    }
-
-    // Too little room for the minutes chosen is said once; the recording goes on.
-    void littleRoomIsToldOnce_data() {
-        QTest::addColumn<QString>("minutes");
-        QTest::addColumn<bool>("told");
-        QTest::newRow("5 minutes in room for 2") << "5" << true;
-        QTest::newRow("1 minute in room for 2") << "1" << false;
-        QTest::newRow("no minutes: 10 in room for 2") << "" << true;
-    }
-
-    void littleRoomIsToldOnce() {
-        QFETCH(QString, minutes);
-        QFETCH(bool, told);
-        Run run;
-        run.device.freeSpace = 2 * 60 * 176400; // two minutes of CD stereo
-        MainWindow& form = run.Load();
-        Find<QRadioButton>(form, "cdOption")->click();
-        Find<QRadioButton>(form, "stereoOption")->click();
-        Find<QComboBox>(form, "minutesBox")
-            ->setCurrentIndex(Find<QComboBox>(form, "minutesBox")->findText(minutes));
-        Find<QPushButton>(form, "recordButton")->click();
-        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
-        QCOMPARE(run.dialogs.messages.size(), told ? 1 : 0);
-        if (told)
-            QVERIFY2(run.dialogs.messages[0].text.contains("2:00"),
-                     qPrintable(run.dialogs.messages[0].text));
+        Find<QPushButton>(form, "stopButton")->click();
+        QCOMPARE(run.capture.savePaths.size(), 1);
     }
 
     // A folder for unsaved sound that cannot be used is named with the
     // system's reason; the sound system is not blamed.
     void aRefusalNamesItsCause() {
         Run run;
-        run.device.answers["record capture"] = DeviceError::WriteFailed;
-        run.device.errorDetail =
+        run.capture.answers[FakeCapture::Call::Start] = CaptureError::WriteFailed;
+        run.capture.errorDetail =
             "/home/u/.local/share/tandix-audio-recorder/unsaved: Not a directory";
         MainWindow& form = run.Load();
         Find<QPushButton>(form, "recordButton")->click();
         QCOMPARE(run.dialogs.messages.size(), 1);
         const QString text = run.dialogs.messages[0].text;
-        QVERIFY2(text.contains(run.device.errorDetail) && !text.contains("sound system"),
+        QVERIFY2(text.contains(run.capture.errorDetail) && !text.contains("sound system"),
                  qPrintable(text));
     }
 
+    // The recording starts before the window is built; the window shows it.
     void scheduledStartRecordsAtOnceAndEndsAfterStop() {
         Run run;
         run.WriteFolder(run.recordings());
@@ -537,119 +467,106 @@ class TestMainWindow : public QObject {
         QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled() &&
                 Find<QPushButton>(form, "pauseButton")->isEnabled() &&
                 Find<QPushButton>(form, "stopButton")->isEnabled());
-        QCOMPARE(run.CommandsAfterStartUp(),
-                 QStringList({"close all", "open new type waveaudio alias capture", kCdStereo,
-                              "seek capture to start", "record capture"}));
+        QCOMPARE(run.capture.formats, QList<AudioFormat>{FormatFor(Quality::CD, true)});
+        QCOMPARE(run.recorder->limitMinutes(), std::optional<double>(60));
         run.clock.now.setTime(QTime(21, 47));
         Find<QPushButton>(form, "stopButton")->click();
-        QVERIFY(run.device.commands.contains(SaveCommand(run.recordings(), kBase + ".wav")));
+        QCOMPARE(run.capture.savePaths, QStringList{run.recordings() + "/" + kBase + ".wav"});
         QVERIFY(!form.isVisible());
     }
 
-    void exitWhileRecordingSavesFirst() {
+    void exitOrCloseWhileRecordingSavesOnce_data() {
+        QTest::addColumn<bool>("byExit");
+        QTest::addColumn<bool>("paused");
+        QTest::newRow("exit while paused") << true << true;
+        QTest::newRow("close while recording") << false << false;
+    }
+
+    void exitOrCloseWhileRecordingSavesOnce() {
+        QFETCH(bool, byExit);
+        QFETCH(bool, paused);
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
         Find<QPushButton>(form, "recordButton")->click();
-        Find<QPushButton>(form, "pauseButton")->click(); // paused
-        run.clock.now.setTime(QTime(21, 47));
-        Find<QAction>(form, "exitAction")->trigger();
-        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
-        QCOMPARE(run.device.commands.last(), QString("close capture"));
+        if (paused)
+            Find<QPushButton>(form, "pauseButton")->click();
+        if (byExit)
+            Find<QAction>(form, "exitAction")->trigger();
+        else
+            form.close();
+        QCOMPARE(run.capture.savePaths.size(), 1);
         QVERIFY(!form.isVisible());
     }
 
-    void exitWhileIdleSendsNothing() {
+    void exitWhileIdleTouchesNothing() {
         Run run;
         MainWindow& form = run.Load();
         Find<QAction>(form, "exitAction")->trigger();
-        QCOMPARE(run.device.commands, kPrepare);
-        QVERIFY(!form.isVisible());
-    }
-
-    void closingWhileRecordingSavesOnce() {
-        Run run;
-        run.WriteFolder(run.recordings());
-        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,0,\"\"");
-        MainWindow& form = run.Load();
-        form.close();
-        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
+        QVERIFY(run.capture.calls.isEmpty());
         QVERIFY(!form.isVisible());
     }
 
     void menuItemsDoNothingWhileTheirButtonIsDisabled() {
+        using Call = FakeCapture::Call;
         Run run;
         MainWindow& form = run.Load();
         Find<QAction>(form, "pauseAction")->trigger();
         Find<QAction>(form, "stopAction")->trigger();
-        QCOMPARE(run.device.commands, kPrepare);
+        QVERIFY(run.capture.calls.isEmpty());
         Find<QAction>(form, "recordAction")->trigger();
-        const QStringList recording = run.device.commands;
         Find<QAction>(form, "recordAction")->trigger();
-        QCOMPARE(run.device.commands, recording);
+        QCOMPARE(run.capture.calls, (QList<Call>{Call::Open, Call::Start}));
         Find<QAction>(form, "pauseAction")->trigger();
-        QCOMPARE(run.device.commands.last(), QString("pause capture"));
+        QCOMPARE(run.capture.calls.last(), Call::Pause);
         Find<QAction>(form, "stopAction")->trigger();
-        QVERIFY(run.device.commands.last() == "close capture");
+        QCOMPARE(run.capture.calls.last(), Call::Save);
     }
 
-    // A command that arrives while Stop lets events in runs after the save.
-    void aCommandDuringStopWaitsForTheSave() {
+    // While a save copies, Record waits: the window shows the notice with the
+    // progress and offers Record again once the save is done.
+    void aLongSaveShowsItsProgressAndHoldsRecordBack() {
         Run run;
         run.WriteFolder(run.recordings());
+        run.capture.holdSaves = true;
         MainWindow& form = run.Load();
-        Find<QPushButton>(form, "recordButton")->click();
-        QTimer::singleShot(0, &form, [&] { Find<QPushButton>(form, "recordButton")->click(); });
-        Find<QPushButton>(form, "stopButton")->click();
-        const QStringList tail =
-            run.device.commands.mid(run.device.commands.indexOf("stop capture"));
-        QCOMPARE(tail.mid(0, 4),
-                 QStringList({"stop capture",
-                              SaveCommand(run.recordings(), kBase.left(34) + "21-05.wav"),
-                              "close capture", "close all"}));
-        QCOMPARE(tail.last(), QString("record capture"));
-        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
-    }
-
-    // A save that takes long (a copy to another file system) shows how far
-    // it has come on the saving notice; the plain notice returns after it.
-    void aLongSaveShowsItsProgress() {
-        Run run;
-        run.WriteFolder(run.recordings());
-        run.Load();
         SavingNotice* notice = nullptr;
         for (QWidget* window : QApplication::topLevelWidgets())
             notice = notice ? notice : qobject_cast<SavingNotice*>(window);
         QVERIFY(notice);
         QVERIFY(notice->progress->isHidden());
-        int shown = -1;
-        run.device.whileSaving = [&] {
-            QVERIFY(run.device.progressObserver);
-            run.device.progressObserver(40);
-            shown = notice->isVisible() && !notice->progress->isHidden() ? notice->progress->value()
-                                                                         : -1;
-        };
         run.RecordAndStopAt(QTime(21, 47));
-        QCOMPARE(shown, 40);
+        QVERIFY(notice->isVisible());
+        run.capture.Progress(40);
+        QVERIFY(!notice->progress->isHidden());
+        QCOMPARE(notice->progress->value(), 40);
+        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled() &&
+                !Find<QAction>(form, "recordAction")->isEnabled() &&
+                !Find<QPushButton>(form, "stopButton")->isEnabled());
+        Find<QAction>(form, "recordAction")->trigger();
+        QCOMPARE(run.capture.calls.count(FakeCapture::Call::Open), 1);
+        run.capture.FinishSave();
         QVERIFY(!notice->isVisible());
         QVERIFY(notice->progress->isHidden());
+        QVERIFY(Find<QPushButton>(form, "recordButton")->isEnabled());
     }
 
-    void closingDuringStopSavesOnceThenCloses() {
+    void closingDuringASaveClosesOnceItIsDone() {
         Run run;
         run.WriteFolder(run.recordings());
+        run.capture.holdSaves = true;
         MainWindow& form = run.Load();
-        Find<QPushButton>(form, "recordButton")->click();
-        QTimer::singleShot(0, &form, [&] { form.close(); });
-        Find<QPushButton>(form, "stopButton")->click();
-        QCOMPARE(run.device.commands.filter("save capture").size(), 1);
-        QCOMPARE(run.device.commands.last(), QString("close capture"));
+        run.RecordAndStopAt(QTime(21, 47));
+        form.close();
+        QVERIFY(form.isVisible());
+        run.capture.FinishSave();
+        QCOMPARE(run.capture.savePaths.size(), 1);
         QVERIFY(!form.isVisible());
     }
 
     // A recording whose folder cannot take it goes to the rescue folder, and
-    // the user is told where; unattended, nothing waits for a click.
-    void aFailedSaveKeepsTheRecording_data() {
+    // the user is told where.
+    void aFailedSaveGoesToTheRescueFolder_data() {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<bool>("diskFull");
         QTest::addColumn<bool>("scheduled");
@@ -659,7 +576,7 @@ class TestMainWindow : public QObject {
         QTest::newRow("disk full, scheduled") << "recordings" << true << true;
     }
 
-    void aFailedSaveKeepsTheRecording() {
+    void aFailedSaveGoesToTheRescueFolder() {
         QFETCH(QString, folder);
         QFETCH(bool, diskFull);
         QFETCH(bool, scheduled);
@@ -667,8 +584,9 @@ class TestMainWindow : public QObject {
         if (!folder.isEmpty())
             run.WriteFolder(run.dir.filePath(folder));
         if (diskFull)
-            run.device.answers[SaveCommand(run.recordings(), kBase + ".wav")] =
-                DeviceError::WriteFailed;
+            run.capture.saveAnswers[run.recordings()] = CaptureError::WriteFailed;
+        if (folder == "missing")
+            run.capture.saveAnswers[run.dir.filePath(folder)] = CaptureError::CannotSave;
         run.WriteSettings(QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,") +
                           (scheduled ? "1" : "0") + ",0,\"\"");
         MainWindow& form = run.Load();
@@ -677,18 +595,13 @@ class TestMainWindow : public QObject {
         run.clock.now.setTime(QTime(21, 47));
         Find<QPushButton>(form, "stopButton")->click();
 
-        const QStringList saves = run.device.commands.filter("save capture");
-        QCOMPARE(saves.last(), SaveCommand(run.rescue(), kBase + ".wav"));
-        for (const QString& save : saves)
-            QVERIFY2(!save.startsWith("save capture /" + kBase),
-                     "nothing is written to the root folder");
-        QCOMPARE(run.device.commands.last(), QString("close capture"));
+        QCOMPARE(run.capture.savePaths.last(), run.rescue() + "/" + kBase + ".wav");
+        for (const QString& save : run.capture.savePaths)
+            QVERIFY2(!save.startsWith("/" + kBase), "nothing is written to the root folder");
         QVERIFY(QFile::exists(run.rescue() + "/" + kBase + ".wav"));
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY(run.dialogs.messages[0].text.contains(run.rescue() + "/" + kBase + ".wav"));
         QCOMPARE(run.dialogs.messages[0].title, QString("Tandix Audio Recorder"));
-        QCOMPARE(run.dialogs.messages[0].wait,
-                 scheduled ? Dialogs::Wait::No : Dialogs::Wait::UntilClosed);
         QCOMPARE(form.isVisible(), !scheduled);
     }
 
@@ -820,7 +733,7 @@ class TestMainWindow : public QObject {
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), "\"" + folder.toLocal8Bit() + "\"\r\n");
         QVERIFY(!QFile::exists(run.settingsPath())); // the main settings do not hold the folder
-        QCOMPARE(run.device.commands, kPrepare);
+        QVERIFY(run.capture.calls.isEmpty());
 
         QCOMPARE(Find<QLineEdit>(run.Load(), "folderEdit")->text(), folder);
     }

@@ -63,7 +63,7 @@ class TestMainWindowMeter : public QObject {
         Press(Find<QProgressBar>(form, "leftMeter"));
         QVERIFY(form.meterOn());
         QCOMPARE(BarColour(Find<QProgressBar>(form, "leftMeter")), kRunning);
-        QCOMPARE(run.device.commands, kPrepare); // the meters leave the capture device alone
+        QVERIFY(run.capture.calls.isEmpty()); // the meters leave the capture alone
     }
 
     void recordAndStopEndTheMeters() {
@@ -125,7 +125,7 @@ class TestMainWindowMeter : public QObject {
                                  {8, "Monitor of HDMI", true, "hdmi1.monitor", true},
                                  {9, "Monitor of HDMI", true, "hdmi2.monitor", true}};
         MainWindow& form = run.Load();
-        QCOMPARE(run.device.inputs, QStringList{QString()}); // the default input
+        QCOMPARE(run.recorder->input(), QString()); // the default input
         emit Find<QMenu>(form, "inputMenu")->aboutToShow();
         const QList<QAction*> actions = Find<QMenu>(form, "inputMenu")->actions();
         QStringList captions;
@@ -138,15 +138,14 @@ class TestMainWindowMeter : public QObject {
         QVERIFY(actions[0]->isChecked());
 
         actions[2]->trigger();
-        QCOMPARE(run.device.input, QString("alsa_output.spk.monitor"));
+        QCOMPARE(run.recorder->input(), QString("alsa_output.spk.monitor"));
         Press(Find<QProgressBar>(form, "leftMeter"));
         QCOMPARE(run.waveInput.opened, QList<int>{7});
         QCOMPARE(QFile::exists(run.dir.filePath("program/tndixrec4.tdx")), true);
 
         run.form.reset();
-        run.device.inputs.clear();
         MainWindow& again = run.Load();
-        QCOMPARE(run.device.inputs, QStringList{"alsa_output.spk.monitor"});
+        QCOMPARE(run.recorder->input(), QString("alsa_output.spk.monitor"));
         emit Find<QMenu>(again, "inputMenu")->aboutToShow();
         QVERIFY(Find<QMenu>(again, "inputMenu")->actions()[2]->isChecked());
         QVERIFY(run.dialogs.messages.isEmpty());
@@ -157,9 +156,9 @@ class TestMainWindowMeter : public QObject {
         Run run;
         run.WriteFile(run.dir.filePath("program/tndixrec4.tdx"), "\"usb_mic\"\r\n");
         MainWindow& form = run.Load();
-        QCOMPARE(run.device.input, QString());
+        QCOMPARE(run.recorder->input(), QString());
         Find<QPushButton>(form, "recordButton")->click();
-        QCOMPARE(run.device.input, QString());
+        QCOMPARE(run.capture.inputs, QStringList{QString()});
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY(run.dialogs.messages[0].text.contains("\"usb_mic\" is not there any more"));
         Press(Find<QProgressBar>(form, "leftMeter"));

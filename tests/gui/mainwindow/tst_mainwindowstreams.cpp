@@ -131,16 +131,16 @@ class TestMainWindowStreams : public QObject {
         QCOMPARE(run.streamPlayer.addresses, QStringList{QString(address)});
     }
 
-    // The stream starts before a scheduled recording, so the recording holds it.
-    void aScheduledStartPlaysTheStreamFirst() {
+    // A scheduled start records at once and plays the stream as the window
+    // comes up, so the recording holds it.
+    void aScheduledStartPlaysTheStreamWhileItRecords() {
         Run run;
         run.WriteSettings(
             "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,1,\"http://radio.example/live.mp3\"");
-        run.streamPlayer.onNavigate = [&run] { run.device.commands.append("(stream started)"); };
+        RecorderState whenPlayed = RecorderState::Idle;
+        run.streamPlayer.onNavigate = [&run, &whenPlayed] { whenPlayed = run.recorder->state(); };
         MainWindow& form = run.Load();
-        const qsizetype played = run.device.commands.indexOf("(stream started)");
-        QVERIFY(played > 0);
-        QVERIFY(played < run.device.commands.indexOf("record capture"));
+        QCOMPARE(whenPlayed, RecorderState::Recording);
         QCOMPARE(run.streamPlayer.addresses, QStringList{"http://radio.example/live.mp3"});
         QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
     }
