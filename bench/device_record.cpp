@@ -3,6 +3,9 @@
 #include "core/recording/qualitypreset.h"
 #include "platform/linux/wavaudiodevice.h"
 
+#include <QCoreApplication>
+#include <QEventLoop>
+
 #include <csignal>
 #include <cstdio>
 
@@ -17,18 +20,31 @@ int main(int argc, char* argv[]) {
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr); // the audio thread inherits the mask
 
+    // A save across file systems answers through the event loop.
+    QCoreApplication application(argc, argv);
     WaveAudioDevice device({QString::fromLocal8Bit(argv[1]), {}});
-    device.Send("open new type waveaudio alias capture");
-    device.Send(PresetCommand(PresetFor(Quality::CD, true)));
-    if (device.Send("record capture") != DeviceError::None) {
-        std::fprintf(stderr, "cannot record\n");
+    if (device.Open(FormatFor(Quality::CD, true), {}) != CaptureError::None ||
+        device.Start() != CaptureError::None) {
+        std::fprintf(stderr, "cannot record: %s\n", qPrintable(device.ErrorDetail()));
         return 1;
     }
     std::printf("recording\n");
     std::fflush(stdout);
     int received = 0;
     sigwait(&stopSignals, &received);
-    const DeviceError saved =
-        device.Send(QStringLiteral("save capture ") + QString::fromLocal8Bit(argv[2]));
-    return saved == DeviceError::None ? 0 : 1;
+
+    QEventLoop loop;
+    bool answered = false;
+    CaptureError saved = CaptureError::None;
+    QObject::connect(&device, &CapturePort::saveFinished, &loop, [&](CaptureError result) {
+        answered = true;
+        saved = result;
+        loop.quit();
+    });
+    device.Save(QString::fromLocal8Bit(argv[2]));
+    if (!answered)
+        loop.exec();
+    if (saved != CaptureError::None)
+        std::fprintf(stderr, "cannot save: %s\n", qPrintable(device.ErrorDetail()));
+    return saved == CaptureError::None ? 0 : 1;
 }

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QScopeGuard>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,8 +33,6 @@ namespace {
 constexpr double kToneAmplitude = 0.5;
 const double kToneDecibels = 20 * std::log10(kToneAmplitude / std::sqrt(2.0));
 
-const QString kOpen = QStringLiteral("open new type waveaudio alias capture");
-
 constexpr qint64 kHeaderSize = 80;
 // Waits for what a busy machine may take a while to do.
 constexpr int kPatienceMs = 20000;
@@ -47,8 +46,25 @@ bool Locked(const QString& path) {
     return locked;
 }
 
-QString Save(const QString& path) {
-    return QStringLiteral("save capture ") + path;
+// What SaveAs() answers when the capture never answered.
+constexpr auto kNoAnswer = static_cast<CaptureError>(-1);
+
+// Saves the kept recording at `path` and waits for the answer, which may come
+// before Save() returns.
+CaptureError SaveAs(WaveAudioDevice& device, const QString& path) {
+    QSignalSpy finished(&device, &CapturePort::saveFinished);
+    device.Save(path);
+    if (finished.isEmpty() && !finished.wait(kPatienceMs))
+        return kNoAnswer;
+    return finished.first().first().value<CaptureError>();
+}
+
+// Whether `folder` and the test folder lie on different file systems.
+bool OnAnotherFileSystem(const QString& folder, const QString& testFolder) {
+    struct stat here {
+    }, there{};
+    return stat(QFile::encodeName(testFolder).constData(), &here) == 0 &&
+           stat(QFile::encodeName(folder).constData(), &there) == 0 && here.st_dev != there.st_dev;
 }
 
 // Asks the server at `address` (empty: the test's own server) to do something.
@@ -114,6 +130,12 @@ class TinyFileSystem {
 
 } // namespace
 
+namespace QTest {
+template <> inline char* toString(const CaptureError& error) {
+    return qstrdup(error == kNoAnswer ? "no answer" : qPrintable(CaptureErrorText(error)));
+}
+} // namespace QTest
+
 class TestWaveAudioDevice : public QObject {
     Q_OBJECT
 
@@ -123,17 +145,20 @@ class TestWaveAudioDevice : public QObject {
 
     QString scratch() const { return dir_->filePath("unsaved"); }
     QString file(const QString& name) const { return dir_->filePath(name); }
-    QStringList scratchFiles() const {
-        return QDir(scratch()).entryList(QDir::Files | QDir::Hidden);
+    // The files in a folder of unsaved recordings (empty: the usual one).
+    QStringList scratchFiles(const QString& folder = {}) const {
+        return QDir(folder.isEmpty() ? scratch() : folder).entryList(QDir::Files | QDir::Hidden);
     }
     // The one unsaved recording; empty while there is none.
-    QString scratchFile() const {
-        const QStringList files = scratchFiles();
-        return files.size() == 1 ? QDir(scratch()).filePath(files.first()) : QString();
+    QString scratchFile(const QString& folder = {}) const {
+        const QStringList files = scratchFiles(folder);
+        if (files.size() != 1)
+            return {};
+        return QDir(folder.isEmpty() ? scratch() : folder).filePath(files.first());
     }
     // The sound bytes the unsaved recording holds.
-    qint64 scratchBytes() const {
-        const QString path = scratchFile();
+    qint64 scratchBytes(const QString& folder = {}) const {
+        const QString path = scratchFile(folder);
         return path.isEmpty() ? 0 : std::max<qint64>(0, QFileInfo(path).size() - kHeaderSize);
     }
 
@@ -154,13 +179,12 @@ class TestWaveAudioDevice : public QObject {
         QTest::qWait(300);
     }
 
-    void Record(WaveAudioDevice& device, const QStringList& setCommands = {}) {
-        QCOMPARE(device.Send("close all"), DeviceError::None);
-        QCOMPARE(device.Send(kOpen), DeviceError::None);
-        for (const QString& command : setCommands)
-            device.Send(command);
-        QCOMPARE(device.Send("seek capture to start"), DeviceError::None);
-        QCOMPARE(device.Send("record capture"), DeviceError::None);
+    // Opens a recording in `format` from `input` (empty: the default input)
+    // and starts it.
+    void Record(WaveAudioDevice& device, const AudioFormat& format = {},
+                const QString& input = {}) {
+        QCOMPARE(device.Open(format, input), CaptureError::None);
+        QCOMPARE(device.Start(), CaptureError::None);
     }
 
   private slots:
@@ -179,46 +203,36 @@ class TestWaveAudioDevice : public QObject {
     }
 
     void recordsEachFormatAtTheToneLevel_data() {
-        QTest::addColumn<QStringList>("setCommands");
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
         QTest::addColumn<int>("sampleType");
 
-        QTest::newRow("before any set command")
-            << QStringList() << 11025 << 1 << int(SF_FORMAT_PCM_U8);
         for (Quality quality : {Quality::Telephone, Quality::Radio, Quality::CD}) {
             for (bool stereo : {false, true}) {
-                const QualityPreset preset = PresetFor(quality, stereo);
-                QTest::addRow("%d Hz %s", preset.samplesPerSecond, stereo ? "stereo" : "mono")
-                    << QStringList{PresetCommand(preset)} << preset.samplesPerSecond
-                    << preset.channels << int(stereo ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_U8);
+                const AudioFormat format = FormatFor(quality, stereo);
+                QTest::addRow("%d Hz %s", format.samplesPerSecond, stereo ? "stereo" : "mono")
+                    << format.samplesPerSecond << format.channels << format.bitsPerSample
+                    << int(stereo ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_U8);
             }
         }
-        // Byte rate and alignment of 8-bit mono with 16-bit stereo's bit depth.
-        QTest::newRow("a contradictory set keeps the format")
-            << QStringList{PresetCommand(PresetFor(Quality::CD, true)),
-                           "set capture   format tag 1 channels 1 samplespersec 22050 bytespersec "
-                           "22050 "
-                           "alignment 1 bitspersample 16"}
-            << 44100 << 2 << int(SF_FORMAT_PCM_16);
     }
 
     void recordsEachFormatAtTheToneLevel() {
-        QFETCH(QStringList, setCommands);
         QFETCH(int, rate);
         QFETCH(int, channels);
+        QFETCH(int, bits);
         QFETCH(int, sampleType);
 
         Play(3.5, [](double) { return 1000.0; });
         WaveAudioDevice device({scratch(), {}});
-        Record(device, setCommands);
+        Record(device, {rate, channels, bits});
         QElapsedTimer clock;
         clock.start();
         QTest::qWait(2000);
-        QCOMPARE(device.Send("stop capture"), DeviceError::None);
+        device.Stop();
         const double seconds = clock.elapsed() / 1000.0;
-        QCOMPARE(device.Send(Save(file("take.wav"))), DeviceError::None);
-        QCOMPARE(device.Send("close capture"), DeviceError::None);
+        QCOMPARE(SaveAs(device, file("take.wav")), CaptureError::None);
 
         const SoundFile sound = ReadSoundFile(file("take.wav"));
         QVERIFY(sound.ok);
@@ -233,19 +247,53 @@ class TestWaveAudioDevice : public QObject {
         QVERIFY(scratchFiles().isEmpty());
     }
 
+    // A format that cannot be recorded is refused; the one opened before
+    // stays, with what was recorded in it.
+    void refusesAFormatItCannotRecord_data() {
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bits");
+        QTest::newRow("no channel") << 44100 << 0 << 16;
+        QTest::newRow("three channels") << 44100 << 3 << 16;
+        QTest::newRow("24-bit") << 44100 << 2 << 24;
+        QTest::newRow("below the lowest rate") << AudioFormat::kLowestRate - 1 << 1 << 8;
+        QTest::newRow("above the highest rate") << AudioFormat::kHighestRate + 1 << 1 << 8;
+    }
+
+    void refusesAFormatItCannotRecord() {
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(int, bits);
+        WaveAudioDevice device({scratch(), {}});
+        Record(device, FormatFor(Quality::Radio, true));
+        QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() > 0, kPatienceMs);
+        device.Stop();
+        const QString kept = scratchFile();
+
+        QCOMPARE(device.Open({rate, channels, bits}, {}), CaptureError::UnsupportedFormat);
+        QCOMPARE(scratchFile(), kept);
+        QCOMPARE(device.Start(), CaptureError::None);
+        QCOMPARE(SaveAs(device, file("kept.wav")), CaptureError::None);
+        const SoundFile sound = ReadSoundFile(file("kept.wav"));
+        QVERIFY(sound.ok);
+        QCOMPARE(sound.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+        QCOMPARE(sound.samplesPerSecond, 22050);
+        QCOMPARE(sound.channels, 2);
+    }
+
     // A rising tone recorded for 1 s, paused for 1 s, recorded for 1 s: the
     // file holds 2 s and the pitch jumps once by what was paused.
     void pausedSoundIsLeftOut() {
         constexpr double kRise = 400; // Hz per second
         Play(5, [&](double t) { return 300 + kRise * t; });
         WaveAudioDevice device({scratch(), {}});
-        Record(device, {PresetCommand(PresetFor(Quality::CD, true))});
+        Record(device, FormatFor(Quality::CD, true));
         QTest::qWait(1000);
-        QCOMPARE(device.Send("pause capture"), DeviceError::None);
+        QCOMPARE(device.Pause(), CaptureError::None);
         QTest::qWait(1000);
-        QCOMPARE(device.Send("record capture"), DeviceError::None);
+        QCOMPARE(device.Resume(), CaptureError::None);
         QTest::qWait(1000);
-        QCOMPARE(device.Send(Save(file("paused.wav"))), DeviceError::None);
+        QCOMPARE(SaveAs(device, file("paused.wav")), CaptureError::None);
 
         const SoundFile sound = ReadSoundFile(file("paused.wav"));
         QVERIFY(sound.ok);
@@ -267,7 +315,7 @@ class TestWaveAudioDevice : public QObject {
         WaveAudioDevice device({scratch(), {}});
         Record(device);
         QTest::qWait(500);
-        QCOMPARE(device.Send(Save(path)), DeviceError::None);
+        QCOMPARE(SaveAs(device, path), CaptureError::None);
         QVERIFY(ReadSoundFile(path).ok);
     }
 
@@ -282,40 +330,61 @@ class TestWaveAudioDevice : public QObject {
         WaveAudioDevice device({scratch(), {}});
         Record(device);
         QTest::qWait(500);
-        QCOMPARE(device.Send(Save(file("taken.wav"))), DeviceError::FileExists);
-        QCOMPARE(device.Send(Save(file("no such folder/x.wav"))), DeviceError::CannotSave);
+        QCOMPARE(SaveAs(device, file("taken.wav")), CaptureError::FileExists);
+        QCOMPARE(device.ErrorDetail(), file("taken.wav") + ": " + qt_error_string(EEXIST));
+        QCOMPARE(SaveAs(device, file("no such folder/x.wav")), CaptureError::CannotSave);
         QVERIFY(existing.open(QIODevice::ReadOnly));
         QCOMPARE(existing.readAll(), QByteArray("keep"));
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"taken.wav", "tone.wav"}));
 
-        QCOMPARE(device.Send(Save(file("free.wav"))), DeviceError::None);
+        QCOMPARE(SaveAs(device, file("free.wav")), CaptureError::None);
         const SoundFile sound = ReadSoundFile(file("free.wav"));
         QVERIFY(sound.ok);
         QVERIFY(sound.seconds() >= 0.4);
-        QCOMPARE(device.Send(Save(file("again.wav"))), DeviceError::NothingRecorded);
+        QCOMPARE(SaveAs(device, file("again.wav")), CaptureError::NothingRecorded);
     }
 
-    void seekAndCloseDiscardWhatWasNotSaved() {
-        Play(2.5, [](double) { return 1000.0; });
+    // Opening again or discarding drops the unsaved recording: nothing is
+    // left to save, and the next take holds none of it.
+    void openingAgainOrDiscardingDropsTheUnsavedSound_data() {
+        QTest::addColumn<bool>("open");
+        QTest::addColumn<bool>("stopFirst");
+        QTest::newRow("opened again after a stop") << true << true;
+        QTest::newRow("opened again while recording") << true << false;
+        QTest::newRow("discarded after a stop") << false << true;
+        QTest::newRow("discarded while recording") << false << false;
+    }
+
+    void openingAgainOrDiscardingDropsTheUnsavedSound() {
+        QFETCH(bool, open);
+        QFETCH(bool, stopFirst);
+        constexpr int kRate = 11025; // 8-bit mono
+        Play(6, [](double) { return 1000.0; });
         WaveAudioDevice device({scratch(), {}});
         Record(device);
-        QTest::qWait(600);
-        QCOMPARE(device.Send("stop capture"), DeviceError::None);
-        QCOMPARE(device.Send("seek capture to start"), DeviceError::None);
-        QCOMPARE(device.Send("record capture"), DeviceError::None);
-        QTest::qWait(400);
-        QCOMPARE(device.Send(Save(file("second.wav"))), DeviceError::None);
-        const SoundFile sound = ReadSoundFile(file("second.wav"));
-        QVERIFY2(sound.seconds() > 0.3 && sound.seconds() < 0.5,
-                 qPrintable(QString::number(sound.seconds())));
-
-        QCOMPARE(device.Send("record capture"), DeviceError::None);
-        QTest::qWait(200);
-        QCOMPARE(scratchFiles().size(), 1);
-        QCOMPARE(device.Send("close capture"), DeviceError::None);
+        // Much longer than the second take.
+        QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= 2 * kRate, kPatienceMs);
+        if (stopFirst)
+            device.Stop();
+        if (open)
+            QCOMPARE(device.Open({}, {}), CaptureError::None);
+        else
+            device.Discard();
         QVERIFY(scratchFiles().isEmpty());
-        QCOMPARE(device.Send("record capture"), DeviceError::UnknownDevice);
+        QCOMPARE(SaveAs(device, file("nothing.wav")), CaptureError::NothingRecorded);
+        QVERIFY(!QFile::exists(file("nothing.wav")));
+
+        QElapsedTimer second;
+        second.start();
+        QCOMPARE(device.Start(), CaptureError::None);
+        QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() > 0, kPatienceMs);
+        QCOMPARE(SaveAs(device, file("second.wav")), CaptureError::None);
+        const double seconds = second.elapsed() / 1000.0;
+        const SoundFile sound = ReadSoundFile(file("second.wav"));
+        QVERIFY(sound.ok);
+        QVERIFY2(sound.frames > 0 && sound.seconds() <= seconds + 0.1,
+                 qPrintable(QString("%1 s saved, %2 s taken").arg(sound.seconds()).arg(seconds)));
     }
 
     // While recording, the scratch file is a playable WAV lacking at most the
@@ -323,7 +392,7 @@ class TestWaveAudioDevice : public QObject {
     void scratchFileIsPlayableWhileRecording() {
         Play(2.5, [](double) { return 1000.0; });
         WaveAudioDevice device({scratch(), {}});
-        Record(device, {PresetCommand(PresetFor(Quality::CD, true))});
+        Record(device, FormatFor(Quality::CD, true));
         QElapsedTimer clock;
         clock.start();
         QTest::qWait(1600);
@@ -349,11 +418,11 @@ class TestWaveAudioDevice : public QObject {
         QTest::qWait(1000);
         server.Stop();
         QTest::qWait(300);
-        QCOMPARE(device.Send("stop capture"), DeviceError::None);
-        QCOMPARE(device.Send("record capture"), DeviceError::NoAudioServer);
+        device.Stop();
+        QCOMPARE(device.Start(), CaptureError::NoAudioServer);
         QVERIFY2(device.ErrorDetail().startsWith(QString::fromUtf8(server.address()) + ": "),
                  qPrintable(device.ErrorDetail()));
-        QCOMPARE(device.Send(Save(file("lost.wav"))), DeviceError::None);
+        QCOMPARE(SaveAs(device, file("lost.wav")), CaptureError::None);
         const SoundFile sound = ReadSoundFile(file("lost.wav"));
         QVERIFY(sound.ok);
         QVERIFY2(sound.seconds() >= 0.9 && sound.seconds() <= 1.5,
@@ -362,60 +431,56 @@ class TestWaveAudioDevice : public QObject {
 
     void answersAnErrorWithoutAServer() {
         WaveAudioDevice device({scratch(), "unix:/nonexistent/tandix/native"});
-        QCOMPARE(device.Send(kOpen), DeviceError::None);
-        QCOMPARE(device.Send("record capture"), DeviceError::NoAudioServer);
-        QCOMPARE(device.Send("stop capture"), DeviceError::None);
-        QCOMPARE(device.Send(Save(file("none.wav"))), DeviceError::NothingRecorded);
+        QCOMPARE(device.Open({}, {}), CaptureError::None);
+        QCOMPARE(device.Start(), CaptureError::NoAudioServer);
+        device.Stop();
+        QCOMPARE(SaveAs(device, file("none.wav")), CaptureError::NothingRecorded);
         QVERIFY(scratchFiles().isEmpty());
         QVERIFY(!QFile::exists(file("none.wav")));
     }
 
-    // Unsaved sound kept on another file system is copied, not moved. The copy
-    // leaves the event loop running and reports how far it has come; commands
-    // that arrive meanwhile are turned away.
+    // Unsaved sound kept on another file system is copied, not moved, while
+    // the caller goes on: the copy reports how far it has come, requests that
+    // arrive meanwhile are turned away and change nothing, and the file
+    // arrives whole.
     void savesAcrossFileSystems() {
         QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tandix-XXXXXX"));
-        struct stat here {
-        }, there{};
-        if (!elsewhere.isValid() || stat(QFile::encodeName(dir_->path()), &here) != 0 ||
-            stat(QFile::encodeName(elsewhere.path()), &there) != 0 || here.st_dev == there.st_dev)
+        if (!elsewhere.isValid() || !OnAnotherFileSystem(elsewhere.path(), dir_->path()))
             QSKIP("needs /dev/shm on a file system other than the test folder's");
 
         Play(6, [](double) { return 1000.0; });
-        WaveAudioDevice device({elsewhere.filePath("unsaved"), {}});
+        const QString unsaved = elsewhere.filePath("unsaved");
+        WaveAudioDevice device({unsaved, {}});
         // About 3 MiB in 4 s: several chunks to copy and report.
-        Record(device, {"set capture format tag 1 channels 2 samplespersec 192000 bytespersec "
-                        "768000 alignment 4 bitspersample 16"});
+        const AudioFormat format{192000, 2, 16};
+        Record(device, format);
         QElapsedTimer clock;
         clock.start();
         QTest::qWait(4000);
-        QCOMPARE(device.Send("stop capture"), DeviceError::None);
+        device.Stop();
         const double seconds = clock.elapsed() / 1000.0;
+        const QString scratchPath = scratchFile(unsaved);
+        QVERIFY(!scratchPath.isEmpty());
 
+        QSignalSpy progress(&device, &CapturePort::saveProgress);
+        QSignalSpy finished(&device, &CapturePort::saveFinished);
+        device.Save(file("copied.wav"));
+        // The copy's end comes through this thread's events, which have not
+        // been handled since: for the device the copy is still under way.
+        QVERIFY(finished.isEmpty());
+        QVERIFY(Locked(scratchPath)); // never taken for a recording a crash left
+        QCOMPARE(device.Open(format, {}), CaptureError::NotReady);
+        QCOMPARE(device.Start(), CaptureError::NotReady);
+        device.Discard();
+        device.Save(file("second.wav"));
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().value<CaptureError>(), CaptureError::NotReady);
+
+        QTRY_COMPARE_WITH_TIMEOUT(finished.size(), 2, kPatienceMs);
+        QCOMPARE(finished.last().first().value<CaptureError>(), CaptureError::None);
         QList<int> percents;
-        DeviceError nested = DeviceError::None;
-        const QStringList unsaved =
-            QDir(elsewhere.filePath("unsaved")).entryList(QDir::Files | QDir::Hidden);
-        QCOMPARE(unsaved.size(), 1);
-        const QString scratchPath = QDir(elsewhere.filePath("unsaved")).filePath(unsaved.first());
-        bool lockedWhileCopied = false;
-        device.SetProgressObserver([&](int percent) {
-            if (percents.isEmpty()) {
-                nested = device.Send("close all");
-                lockedWhileCopied = Locked(scratchPath);
-            }
-            percents << percent;
-        });
-        // Posted before the copy starts, so only an event loop running inside
-        // Send() can deliver it before Send() returns.
-        QObject context;
-        bool delivered = false;
-        QMetaObject::invokeMethod(
-            &context, [&] { delivered = true; }, Qt::QueuedConnection);
-        QCOMPARE(device.Send(Save(file("copied.wav"))), DeviceError::None);
-        QVERIFY(delivered);
-        QCOMPARE(nested, DeviceError::NotReady);
-        QVERIFY(lockedWhileCopied); // never taken for a recording a crash left
+        for (const QList<QVariant>& report : progress)
+            percents << report.first().toInt();
         const QString reports = QDebug::toString(percents);
         QVERIFY2(percents.size() >= 3 && percents.first() == 0 && percents.last() == 100,
                  qPrintable(reports));
@@ -432,16 +497,44 @@ class TestWaveAudioDevice : public QObject {
         const double level = RmsDecibels(sound, 0.2, sound.seconds() - 0.1);
         QVERIFY2(std::abs(level - kToneDecibels) <= 0.2,
                  qPrintable(QString("level %1 dB, tone %2 dB").arg(level).arg(kToneDecibels)));
-        QVERIFY(QDir(elsewhere.filePath("unsaved")).isEmpty());
+        QVERIFY(scratchFiles(unsaved).isEmpty());
         QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
                  QStringList({"copied.wav", "tone.wav"}));
+        // Once the copy has ended, requests are taken again.
+        QCOMPARE(device.Open(format, {}), CaptureError::None);
+    }
+
+    // A device destroyed while it copies a recording lets the copy end first.
+    void aCopyOutlivesTheDevice() {
+        QTemporaryDir elsewhere(QStringLiteral("/dev/shm/tandix-XXXXXX"));
+        if (!elsewhere.isValid() || !OnAnotherFileSystem(elsewhere.path(), dir_->path()))
+            QSKIP("needs /dev/shm on a file system other than the test folder's");
+        const QString unsaved = elsewhere.filePath("unsaved");
+        constexpr int kBytesPerSecond = 192000 * 4;
+        qint64 recorded = 0;
+        {
+            WaveAudioDevice device({unsaved, {}});
+            Record(device, {192000, 2, 16});
+            QTRY_VERIFY_WITH_TIMEOUT(scratchBytes(unsaved) >= 2 * kBytesPerSecond, kPatienceMs);
+            device.Stop();
+            recorded = scratchBytes(unsaved);
+            QSignalSpy finished(&device, &CapturePort::saveFinished);
+            device.Save(file("copied.wav"));
+            QVERIFY(finished.isEmpty()); // the copy runs on
+        }
+        const SoundFile sound = ReadSoundFile(file("copied.wav"));
+        QVERIFY(sound.ok);
+        QCOMPARE(sound.frames * 4, recorded);
+        QVERIFY(scratchFiles(unsaved).isEmpty());
+        QCOMPARE(QDir(dir_->path()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"copied.wav"}));
     }
 
     // A kill at any moment after the first sound leaves a file that plays it.
     void theHeaderIsTrueFromTheFirstSound() {
         Play(2.5, [](double) { return 1000.0; });
         WaveAudioDevice device({scratch(), {}});
-        Record(device, {PresetCommand(PresetFor(Quality::CD, true))});
+        Record(device, FormatFor(Quality::CD, true));
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() > 0, kPatienceMs);
         QVERIFY(QFile::copy(scratchFile(), file("early.wav")));
 
@@ -458,9 +551,8 @@ class TestWaveAudioDevice : public QObject {
     void theRecordingIsLockedUntilItIsLetGo_data() {
         QTest::addColumn<QString>("letGo");
         QTest::newRow("saved") << "save";
-        QTest::newRow("closed") << "close capture";
-        QTest::newRow("all closed") << "close all";
-        QTest::newRow("discarded") << "seek capture to start";
+        QTest::newRow("opened again") << "open";
+        QTest::newRow("discarded") << "discard";
     }
 
     void theRecordingIsLockedUntilItIsLetGo() {
@@ -474,9 +566,14 @@ class TestWaveAudioDevice : public QObject {
         auto closer = qScopeGuard([fd] { close(fd); });
         QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), -1);
         QCOMPARE(errno, EWOULDBLOCK);
-        QCOMPARE(device.Send("stop capture"), DeviceError::None);
+        device.Stop();
         QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), -1); // stopped, not yet saved
-        QCOMPARE(device.Send(letGo == "save" ? Save(file("kept.wav")) : letGo), DeviceError::None);
+        if (letGo == "save")
+            QCOMPARE(SaveAs(device, file("kept.wav")), CaptureError::None);
+        else if (letGo == "open")
+            QCOMPARE(device.Open({}, {}), CaptureError::None);
+        else
+            device.Discard();
         QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), 0);
     }
 
@@ -495,13 +592,14 @@ class TestWaveAudioDevice : public QObject {
         WaveAudioDevice device({folder, {}});
         const qint64 free = device.FreeRecordingSpace();
         QVERIFY2(free > 0 && free <= kKilobytes * 1024, qPrintable(QString::number(free)));
-        QList<DeviceEvent> events;
-        device.SetEventObserver([&](const DeviceEvent& event) { events << event; });
-        Record(device, {PresetCommand(PresetFor(Quality::CD, true))});
+        QList<CaptureEvent> events;
+        connect(&device, &CapturePort::reported, this,
+                [&](const CaptureEvent& event) { events << event; });
+        Record(device, FormatFor(Quality::CD, true));
         QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), kPatienceMs);
 
-        const DeviceEvent full = events.first();
-        QCOMPARE(full.kind, DeviceEvent::Kind::DiskFull);
+        const CaptureEvent full = events.first();
+        QCOMPARE(full.kind, CaptureEvent::Kind::DiskFull);
         QCOMPARE(QFileInfo(full.path).absolutePath(), folder);
         QVERIFY(!full.reason.isEmpty());
         const qint64 kept = QFileInfo(full.path).size() - kHeaderSize;
@@ -510,11 +608,14 @@ class TestWaveAudioDevice : public QObject {
         QTest::qWait(1000);
         QCOMPARE(QFileInfo(full.path).size(), kHeaderSize + kept); // nothing more is written
 
-        QCOMPARE(device.Send("record capture"), DeviceError::WriteFailed);
+        QCOMPARE(device.Pause(), CaptureError::None);
+        QCOMPARE(device.Resume(), CaptureError::WriteFailed);
         QVERIFY2(device.ErrorDetail().startsWith(full.path + ": "),
                  qPrintable(device.ErrorDetail()));
-        QCOMPARE(device.Send("stop capture"), DeviceError::None);
-        QCOMPARE(device.Send(Save(file("full.wav"))), DeviceError::None);
+        device.Stop();
+        QVERIFY(device.Start() != CaptureError::None); // nothing is added to it
+        QCOMPARE(QFileInfo(full.path).size(), kHeaderSize + kept);
+        QCOMPARE(SaveAs(device, file("full.wav")), CaptureError::None);
         const SoundFile sound = ReadSoundFile(file("full.wav"));
         QVERIFY(sound.ok);
         QCOMPARE(sound.frames * 4, QFileInfo(file("full.wav")).size() - kHeaderSize);
@@ -537,16 +638,16 @@ class TestWaveAudioDevice : public QObject {
         PrivateServer server(
             QStringLiteral("/tmp/tdx-back-%1").arg(QCoreApplication::applicationPid()));
         QVERIFY(server.ok());
-        constexpr int kRate = 11025; // 8-bit mono, before any set command
+        constexpr int kRate = 11025; // 8-bit mono: a default AudioFormat
         Play(
             60, [](double) { return 1000.0; }, server.address());
         WaveAudioDevice device({scratch(), server.address()});
-        QList<DeviceEvent> events;
+        QList<CaptureEvent> events;
         // From before the loss to after the return: longer than the gap.
         QElapsedTimer sinceStop;
         qint64 stopToBackMs = 0;
-        device.SetEventObserver([&](const DeviceEvent& event) {
-            if (event.kind == DeviceEvent::Kind::ServerBack)
+        connect(&device, &CapturePort::reported, this, [&](const CaptureEvent& event) {
+            if (event.kind == CaptureEvent::Kind::ServerBack)
                 stopToBackMs = sinceStop.elapsed();
             events << event;
         });
@@ -556,8 +657,8 @@ class TestWaveAudioDevice : public QObject {
         sinceStop.start();
         server.Stop();
         QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), kPatienceMs);
-        const DeviceEvent lost = events.first();
-        QCOMPARE(lost.kind, DeviceEvent::Kind::ServerLost);
+        const CaptureEvent lost = events.first();
+        QCOMPARE(lost.kind, CaptureEvent::Kind::ServerLost);
         QVERIFY(!lost.reason.isEmpty());
         const qint64 before = scratchBytes();
         QCOMPARE(lost.recordedMs, before * 1000 / kRate);
@@ -566,7 +667,7 @@ class TestWaveAudioDevice : public QObject {
 
         constexpr int kPauseMs = 3000; // three tries, were the device trying
         if (pausedInTheGap)
-            QCOMPARE(device.Send("pause capture"), DeviceError::None);
+            QCOMPARE(device.Pause(), CaptureError::None);
         QVERIFY(server.Start());
         Play(
             60, [](double) { return 1000.0; }, server.address());
@@ -574,19 +675,20 @@ class TestWaveAudioDevice : public QObject {
             QTest::qWait(kPauseMs);
             QCOMPARE(events.size(), 1);
             QCOMPARE(scratchBytes(), before);
-            QCOMPARE(device.Send("record capture"), DeviceError::None);
+            QCOMPARE(device.Resume(), CaptureError::None);
         }
         QTRY_VERIFY_WITH_TIMEOUT(events.size() >= 2, kPatienceMs);
-        const DeviceEvent back = events[1];
-        QCOMPARE(back.kind, DeviceEvent::Kind::ServerBack);
+        const CaptureEvent back = events[1];
+        QCOMPARE(back.kind, CaptureEvent::Kind::ServerBack);
         QCOMPARE(back.recordedMs, lost.recordedMs);
+        QVERIFY2(back.otherInput.isEmpty(), qPrintable(back.otherInput)); // the default, as before
         QVERIFY2(back.gapMs > 0 && back.gapMs <= stopToBackMs - (pausedInTheGap ? kPauseMs : 0),
                  qPrintable(QString("gap %1 ms in %2 ms").arg(back.gapMs).arg(stopToBackMs)));
         // Long enough after the gap that the second tone has surely begun.
         constexpr double kAfterGap = 2.5;
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= before + kAfterGap * kRate, kPatienceMs);
-        QCOMPARE(device.Send("stop capture"), DeviceError::None);
-        QCOMPARE(device.Send(Save(file("back.wav"))), DeviceError::None);
+        device.Stop();
+        QCOMPARE(SaveAs(device, file("back.wav")), CaptureError::None);
         QCOMPARE(events.size(), 2);
 
         const SoundFile sound = ReadSoundFile(file("back.wav"));
@@ -615,18 +717,17 @@ class TestWaveAudioDevice : public QObject {
         Play(
             30, [](double) { return 1000.0; }, server.address());
 
-        constexpr int kRate = 11025; // 8-bit mono, before any set command
+        constexpr int kRate = 11025; // 8-bit mono: a default AudioFormat
         const struct {
             QString input;
             bool tone;
         } cases[] = {{"rec_sink.monitor", true}, {"", false}, {"rec_source", true}};
         WaveAudioDevice device({scratch(), server.address()});
         for (const auto& take : cases) {
-            device.SetInput(take.input);
-            Record(device);
+            Record(device, {}, take.input);
             QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= 1.5 * kRate, kPatienceMs);
             const QString path = file(QStringLiteral("take %1.wav").arg(take.input));
-            QCOMPARE(device.Send(Save(path)), DeviceError::None);
+            QCOMPARE(SaveAs(device, path), CaptureError::None);
 
             const SoundFile sound = ReadSoundFile(path);
             QVERIFY(sound.ok);
@@ -645,16 +746,15 @@ class TestWaveAudioDevice : public QObject {
     void aMissingInputIsRefusedByName() {
         Play(2.5, [](double) { return 1000.0; });
         WaveAudioDevice device({scratch(), {}});
-        QCOMPARE(device.Send(kOpen), DeviceError::None);
-        device.SetInput("no_such_source");
-        QCOMPARE(device.Send("record capture"), DeviceError::NoAudioServer);
+        QCOMPARE(device.Open({}, "no_such_source"), CaptureError::None);
+        QCOMPARE(device.Start(), CaptureError::NoAudioServer);
         QCOMPARE(device.ErrorDetail(), QString("no_such_source: no such input"));
         QVERIFY(scratchFiles().isEmpty());
 
-        device.SetInput("");
-        QCOMPARE(device.Send("record capture"), DeviceError::None);
+        QCOMPARE(device.Open({}, ""), CaptureError::None);
+        QCOMPARE(device.Start(), CaptureError::None);
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() > 0, kPatienceMs);
-        QCOMPARE(device.Send(Save(file("default.wav"))), DeviceError::None);
+        QCOMPARE(SaveAs(device, file("default.wav")), CaptureError::None);
         QVERIFY(ReadSoundFile(file("default.wav")).ok);
     }
 
@@ -676,30 +776,32 @@ class TestWaveAudioDevice : public QObject {
             60, [](double) { return 1000.0; }, server.address());
         constexpr int kRate = 11025;
         WaveAudioDevice device({scratch(), server.address()});
-        QList<DeviceEvent> events;
-        device.SetEventObserver([&](const DeviceEvent& event) { events << event; });
-        device.SetInput("quiet_source");
-        Record(device);
+        QList<CaptureEvent> events;
+        connect(&device, &CapturePort::reported, this,
+                [&](const CaptureEvent& event) { events << event; });
+        Record(device, {}, "quiet_source");
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= kRate, kPatienceMs);
 
         server.Stop();
         QTRY_VERIFY_WITH_TIMEOUT(!events.isEmpty(), kPatienceMs);
-        QCOMPARE(events.first().kind, DeviceEvent::Kind::ServerLost);
+        QCOMPARE(events.first().kind, CaptureEvent::Kind::ServerLost);
         const qint64 before = scratchBytes();
         // Paused, the device does not try the server until it is set up again.
-        QCOMPARE(device.Send("pause capture"), DeviceError::None);
+        QCOMPARE(device.Pause(), CaptureError::None);
         QVERIFY(server.Start());
         if (inputBack)
             QVERIFY(LoadQuietSource(server.address()));
         Play(
             60, [](double) { return 1000.0; }, server.address());
-        QCOMPARE(device.Send("record capture"), DeviceError::None);
+        QCOMPARE(device.Resume(), CaptureError::None);
         QTRY_VERIFY_WITH_TIMEOUT(events.size() >= 2, kPatienceMs);
-        QCOMPARE(events[1].kind, DeviceEvent::Kind::ServerBack);
+        QCOMPARE(events[1].kind, CaptureEvent::Kind::ServerBack);
+        // The window names the input recorded instead of the chosen one.
+        QCOMPARE(events[1].otherInput, inputBack ? QString() : QString("rec_source"));
         // Long enough after the gap that the second tone has surely begun.
         constexpr double kAfterGap = 2.5;
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= before + kAfterGap * kRate, kPatienceMs);
-        QCOMPARE(device.Send(Save(file("return.wav"))), DeviceError::None);
+        QCOMPARE(SaveAs(device, file("return.wav")), CaptureError::None);
 
         const SoundFile sound = ReadSoundFile(file("return.wav"));
         QVERIFY(sound.ok);
@@ -731,12 +833,12 @@ class TestWaveAudioDevice : public QObject {
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         WaveAudioDevice device({file(folder), {}});
-        QCOMPARE(device.Send(kOpen), DeviceError::None);
+        QCOMPARE(device.Open({}, {}), CaptureError::None);
         QVERIFY(device.ErrorDetail().isEmpty());
-        QCOMPARE(device.Send("record capture"), DeviceError::WriteFailed);
+        QCOMPARE(device.Start(), CaptureError::WriteFailed);
         QCOMPARE(device.ErrorDetail(), file(folder) + ": " + qt_error_string(ENOTDIR));
         // A refusal with nothing to add leaves nothing of the one before.
-        QCOMPARE(device.Send("pause capture"), DeviceError::NotReady);
+        QCOMPARE(device.Pause(), CaptureError::NotReady);
         QVERIFY(device.ErrorDetail().isEmpty());
     }
 

@@ -151,14 +151,16 @@ class TestStreamAudio : public QObject {
     // The pitch of one second of what the recording input hears now.
     double RecordedFrequency() {
         WaveAudioDevice device({dir_.filePath("unsaved"), {}});
-        device.Send("open new type waveaudio alias capture");
-        device.Send(PresetCommand(PresetFor(Quality::CD, false)));
-        if (device.Send("record capture") != DeviceError::None)
+        if (device.Open(FormatFor(Quality::CD, false), {}) != CaptureError::None ||
+            device.Start() != CaptureError::None)
             return -1;
         QTest::qWait(1000);
         const QString path =
             dir_.filePath(QStringLiteral("heard-%1.wav").arg(QDateTime::currentMSecsSinceEpoch()));
-        if (device.Send("save capture " + path) != DeviceError::None)
+        QSignalSpy saved(&device, &CapturePort::saveFinished);
+        device.Save(path);
+        if ((saved.isEmpty() && !saved.wait(kSignalWaitMs)) ||
+            saved.first().first().value<CaptureError>() != CaptureError::None)
             return -1;
         return MedianFrequency(ReadSoundFile(path));
     }
