@@ -1,5 +1,6 @@
 // CPU cost of the running level meters: the main window, offscreen, with
 // the real wave input on the audio server, metering for the given seconds.
+#include "core/recording/recorder.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
@@ -57,9 +58,11 @@ int main(int argc, char* argv[]) {
     LinuxSystemInfo systemInfo;
     OrphanedRecordings unsaved(program.filePath("unsaved"));
     LogindSleepInhibitor sleepInhibitor;
-    MainWindow form(Platform{device, dialogs, clock, shell, input, player, starter, systemInfo,
-                             unsaved, sleepInhibitor, ProgramFolders::Beside(program.path()),
-                             program.path()});
+    Recorder recorder(
+        {device, clock, sleepInhibitor, unsaved, [&program] { return program.path(); }});
+    MainWindow form(Platform{dialogs, shell, input, player, starter, systemInfo, unsaved,
+                             ProgramFolders::Beside(program.path())},
+                    recorder);
     form.Load();
 
     int buffers = 0;

@@ -1,8 +1,9 @@
 #pragma once
 
 // One run of the main window on test doubles, in folders of its own.
-#include "doubles/fakeclock.h"
+#include "core/settings/recordingsettings.h"
 #include "doubles/fakecapture.h"
+#include "doubles/fakeclock.h"
 #include "doubles/fakedialogs.h"
 #include "doubles/fakeprogramstarter.h"
 #include "doubles/fakeshell.h"
@@ -11,7 +12,6 @@
 #include "doubles/fakesysteminfo.h"
 #include "doubles/fakeunsavedrecordings.h"
 #include "doubles/fakewaveinput.h"
-#include "core/settings/recordingsettings.h"
 #include "gui/mainwindow/mainwindow.h"
 
 #include <QDir>
@@ -46,6 +46,8 @@ struct Run {
     FakeSystemInfo systemInfo;
     FakeUnsavedRecordings unsavedRecordings;
     FakeSleepInhibitor sleepInhibitor;
+    // The input the window takes instead of the fake one, when set.
+    WaveInput* realInput = nullptr;
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<MainWindow> form;
     // Everything in the program folder unless a test installs the program.
@@ -86,19 +88,21 @@ struct Run {
             capture, clock, sleepInhibitor, unsavedRecordings, [this] { return rescue(); }});
         StartRecordingOnOpen(*recorder, ReadRecordingSettings(folders.settings),
                              [this](const QString& input) {
-                                 for (const WaveInput::Device& device : waveInput.Devices()) {
+                                 for (const WaveInput::Device& device : Input().Devices()) {
                                      if (device.source == input)
                                          return true;
                                  }
                                  return false;
                              });
-        form = std::make_unique<MainWindow>(Platform{dialogs, shell, waveInput, streamPlayer,
-                                                     programStarter, systemInfo,
-                                                     unsavedRecordings, folders},
+        form = std::make_unique<MainWindow>(Platform{dialogs, shell, Input(), streamPlayer,
+                                                     programStarter, systemInfo, unsavedRecordings,
+                                                     folders},
                                             *recorder);
         form->Load();
         return *form;
     }
+
+    WaveInput& Input() { return realInput ? *realInput : waveInput; }
 
     // One second of recording passes and its tick arrives.
     void Tick() {
@@ -112,4 +116,3 @@ struct Run {
         Find<QPushButton>(*form, "stopButton")->click();
     }
 };
-

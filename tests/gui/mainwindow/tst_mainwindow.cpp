@@ -67,14 +67,14 @@ class TestMainWindow : public QObject {
         QTest::addColumn<int>("rate");
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("bits");
-        QTest::newRow("CD stereo") << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#") << 44100
-                                   << 2 << 16;
+        QTest::newRow("CD stereo")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#") << 44100 << 2 << 16;
         QTest::newRow("CD mono") << QByteArray("#FALSE#,#FALSE#,#TRUE#,#TRUE#,#FALSE#") << 44100
                                  << 1 << 8;
         QTest::newRow("Radio stereo")
             << QByteArray("#FALSE#,#TRUE#,#FALSE#,#FALSE#,#TRUE#") << 22050 << 2 << 16;
-        QTest::newRow("Radio mono") << QByteArray("#FALSE#,#TRUE#,#FALSE#,#TRUE#,#FALSE#") << 22050
-                                    << 1 << 8;
+        QTest::newRow("Radio mono")
+            << QByteArray("#FALSE#,#TRUE#,#FALSE#,#TRUE#,#FALSE#") << 22050 << 1 << 8;
         QTest::newRow("Telephone stereo")
             << QByteArray("#TRUE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#") << 11025 << 2 << 16;
         QTest::newRow("Telephone mono")
@@ -94,8 +94,8 @@ class TestMainWindow : public QObject {
         run.WriteSettings(options + ",\"\",0,0,0,\"\"");
         MainWindow& form = run.Load();
         Find<QPushButton>(form, "recordButton")->click();
-        QCOMPARE(run.capture.calls, (QList<FakeCapture::Call>{FakeCapture::Call::Open,
-                                                              FakeCapture::Call::Start}));
+        QCOMPARE(run.capture.calls,
+                 (QList<FakeCapture::Call>{FakeCapture::Call::Open, FakeCapture::Call::Start}));
         QCOMPARE(run.capture.formats, QList<AudioFormat>{(AudioFormat{rate, channels, bits})});
         QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled() &&
                 Find<QPushButton>(form, "pauseButton")->isEnabled() &&
@@ -245,8 +245,8 @@ class TestMainWindow : public QObject {
         QTest::newRow("record refused")
             << plain << false << true << "No audio devices found on your system.";
         QTest::newRow("attended: encoder notice, no audio server")
-            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"1\",1,0,0,\"\"") << false
-            << true << "bladeenc";
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"1\",1,0,0,\"\"") << false << true
+            << "bladeenc";
     }
 
     void noMessageWaits() {

@@ -103,12 +103,8 @@ class TestMeterAudio : public QObject {
         PlayLeftTone();
         Run run;
         PulseWaveInput input;
-        MainWindow form(Platform{run.device, run.dialogs, run.clock, run.shell, input,
-                                 run.streamPlayer, run.programStarter, run.systemInfo,
-                                 run.unsavedRecordings, run.sleepInhibitor,
-                                 ProgramFolders::Beside(run.program()), run.rescue()});
-
-        form.Load();
+        run.realInput = &input;
+        MainWindow& form = run.Load();
         QVERIFY(run.dialogs.messages.isEmpty());
         QTest::mousePress(Find<QProgressBar>(form, "leftMeter"), Qt::LeftButton);
         QVERIFY(form.meterOn());
