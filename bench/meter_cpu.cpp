@@ -1,9 +1,8 @@
 // CPU cost of the running level meters: the main window, offscreen, with
 // the real wave input on the audio server, metering for the given seconds.
 #include "gui/mainwindow/mainwindow.h"
-#include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
-#include "platform/linux/linuxsysteminfo.h"
+#include "platform/linux/linuxdesktop.h"
 #include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/processstarter.h"
@@ -50,15 +49,14 @@ int main(int argc, char* argv[]) {
     WaveAudioDevice device({program.filePath("unsaved"), {}});
     PrintedDialogs dialogs;
     SystemClock clock;
-    DesktopShell shell;
+    LinuxDesktop desktop;
     PulseWaveInput input;
     GstStreamPlayer player;
     ProcessStarter starter;
-    LinuxSystemInfo systemInfo;
     OrphanedRecordings unsaved(program.filePath("unsaved"));
     LogindSleepInhibitor sleepInhibitor;
-    MainWindow form(Platform{device, dialogs, clock, shell, input, player, starter, systemInfo,
-                             unsaved, sleepInhibitor, ProgramFolders::Beside(program.path()),
+    MainWindow form(Platform{device, dialogs, clock, desktop, input, player, starter, unsaved,
+                             sleepInhibitor, ProgramFolders::Beside(program.path()),
                              program.path()});
     form.Load();
 

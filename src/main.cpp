@@ -2,9 +2,8 @@
 #include "core/files/programfolders.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/scheduledtasks/scheduledtaskswindow.h"
-#include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
-#include "platform/linux/linuxsysteminfo.h"
+#include "platform/linux/linuxdesktop.h"
 #include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/processstarter.h"
@@ -37,27 +36,26 @@ int main(int argc, char* argv[]) {
     WaveAudioDevice device;
     QtDialogs dialogs;
     SystemClock clock;
-    DesktopShell shell;
+    LinuxDesktop desktop;
     PulseWaveInput waveInput;
     GstStreamPlayer streamPlayer;
     ProcessStarter programStarter;
-    LinuxSystemInfo systemInfo;
     OrphanedRecordings unsavedRecordings(WaveAudioDevice::DefaultScratchFolder());
     LogindSleepInhibitor sleepInhibitor;
     const ProgramFolders folders = ProgramFolders::Find(
         ProgramFolder(), QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
     if (folders.installed)
         QDir().mkpath(folders.settings);
-    MainWindow window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer,
-                               programStarter, systemInfo, unsavedRecordings, sleepInhibitor,
-                               folders, MusicOrHomeFolder()});
+    MainWindow window(Platform{device, dialogs, clock, desktop, waveInput, streamPlayer,
+                               programStarter, unsavedRecordings, sleepInhibitor, folders,
+                               MusicOrHomeFolder()});
 
-    // The desktop has no scheduler window of its own: the program's
-    // "Scheduled Tasks" window keeps systemd user timers that start it.
+    // The program's own "Scheduled Tasks" window keeps the systemd user
+    // timers that start it.
     SystemdTimers timers(SystemdTimers::UserUnitFolder(), QCoreApplication::applicationFilePath(),
                          SystemdTimers::DesktopEnvironment(), &SystemdTimers::RunProgram);
     QPointer<ScheduledTasksWindow> scheduledTasks;
-    shell.AddControlPanelItem(QStringLiteral("Scheduled Tasks"), [&] {
+    QObject::connect(&window, &MainWindow::scheduledTasksRequested, &window, [&] {
         if (!scheduledTasks) {
             scheduledTasks =
                 new ScheduledTasksWindow(timers, {[&window] { return window.recordOnOpen(); },

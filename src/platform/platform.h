@@ -6,12 +6,11 @@
 
 class Clock;
 class CommandDevice;
+class Desktop;
 class Dialogs;
 class ProgramStarter;
 class SleepInhibitor;
-class Shell;
 class StreamPlayer;
-class SystemInfo;
 class UnsavedRecordings;
 class WaveInput;
 
@@ -21,11 +20,10 @@ struct Platform {
     CommandDevice& device;
     Dialogs& dialogs;
     Clock& clock;
-    Shell& shell;
+    Desktop& desktop;
     WaveInput& waveInput;
     StreamPlayer& streamPlayer;
     ProgramStarter& programStarter;
-    SystemInfo& systemInfo;
     UnsavedRecordings& unsavedRecordings;
     SleepInhibitor& sleepInhibitor;
 

@@ -3,12 +3,11 @@
 // One run of the main window on test doubles, in folders of its own.
 #include "doubles/fakeclock.h"
 #include "doubles/fakecommanddevice.h"
+#include "doubles/fakedesktop.h"
 #include "doubles/fakedialogs.h"
 #include "doubles/fakeprogramstarter.h"
-#include "doubles/fakeshell.h"
 #include "doubles/fakesleepinhibitor.h"
 #include "doubles/fakestreamplayer.h"
-#include "doubles/fakesysteminfo.h"
 #include "doubles/fakeunsavedrecordings.h"
 #include "doubles/fakewaveinput.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -43,11 +42,10 @@ struct Run {
     FakeCommandDevice device;
     FakeDialogs dialogs;
     FakeClock clock;
-    FakeShell shell;
+    FakeDesktop desktop;
     FakeWaveInput waveInput;
     FakeStreamPlayer streamPlayer;
     FakeProgramStarter programStarter;
-    FakeSystemInfo systemInfo;
     FakeUnsavedRecordings unsavedRecordings;
     FakeSleepInhibitor sleepInhibitor;
     std::unique_ptr<MainWindow> form;
@@ -84,8 +82,8 @@ struct Run {
 
     MainWindow& Load() {
         form = std::make_unique<MainWindow>(
-            Platform{device, dialogs, clock, shell, waveInput, streamPlayer, programStarter,
-                     systemInfo, unsavedRecordings, sleepInhibitor, folders, rescue()});
+            Platform{device, dialogs, clock, desktop, waveInput, streamPlayer, programStarter,
+                     unsavedRecordings, sleepInhibitor, folders, rescue()});
         form->Load();
         return *form;
     }

@@ -103,10 +103,10 @@ class TestMeterAudio : public QObject {
         PlayLeftTone();
         Run run;
         PulseWaveInput input;
-        MainWindow form(Platform{run.device, run.dialogs, run.clock, run.shell, input,
-                                 run.streamPlayer, run.programStarter, run.systemInfo,
-                                 run.unsavedRecordings, run.sleepInhibitor,
-                                 ProgramFolders::Beside(run.program()), run.rescue()});
+        MainWindow form(Platform{run.device, run.dialogs, run.clock, run.desktop, input,
+                                 run.streamPlayer, run.programStarter, run.unsavedRecordings,
+                                 run.sleepInhibitor, ProgramFolders::Beside(run.program()),
+                                 run.rescue()});
 
         form.Load();
         QVERIFY(run.dialogs.messages.isEmpty());
