@@ -6,6 +6,7 @@
 #include "platform/linux/processstarter.h"
 
 #include <QDBusConnection>
+#include <QDBusError>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -131,7 +132,9 @@ class TestDesktop : public QObject {
         QFETCH(QStringList, installed);
         QFETCH(QStringList, failing);
         QFETCH(QString, started);
-        FakeSystem system{installed, failing};
+        FakeSystem system;
+        system.installed = installed;
+        system.failing = failing;
         LinuxDesktop desktop(system.Services(currentDesktop));
         QCOMPARE(desktop.OpenRecordingMixer(), !started.isEmpty());
         QCOMPARE(system.started, started.isEmpty() ? QStringList() : QStringList{started});
@@ -316,12 +319,14 @@ class TestDesktop : public QObject {
         QVERIFY(desktop.ShowFile(take));
         QTRY_COMPARE(fileManager.shown, QStringList{"file://" + dir.path() + "/take%20one.wav"});
 
-        QDBusConnection::disconnectFromBus("standIn"); // the file manager is gone
+        // The file manager is gone: its name is released before the next call.
+        QVERIFY(QDBusConnection("standIn").unregisterService("org.freedesktop.FileManager1"));
         QVERIFY(system.opened.isEmpty());
         QVERIFY(desktop.ShowFile(take));
         QTRY_COMPARE(system.opened, QList<QUrl>{QUrl::fromLocalFile(dir.path())});
         QCOMPARE(fileManager.shown.size(), 1);
         QVERIFY(system.started.isEmpty());
+        QDBusConnection::disconnectFromBus("standIn");
         bus.terminate();
         bus.waitForFinished();
     }
