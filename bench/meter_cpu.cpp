@@ -2,9 +2,8 @@
 // the real wave input on the audio server, metering for the given seconds.
 #include "core/recording/recorder.h"
 #include "gui/mainwindow/mainwindow.h"
-#include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
-#include "platform/linux/linuxsysteminfo.h"
+#include "platform/linux/linuxdesktop.h"
 #include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/processstarter.h"
@@ -51,16 +50,15 @@ int main(int argc, char* argv[]) {
     WaveAudioDevice device({program.filePath("unsaved"), {}});
     PrintedDialogs dialogs;
     SystemClock clock;
-    DesktopShell shell;
+    LinuxDesktop desktop;
     PulseWaveInput input;
     GstStreamPlayer player;
     ProcessStarter starter;
-    LinuxSystemInfo systemInfo;
     OrphanedRecordings unsaved(program.filePath("unsaved"));
     LogindSleepInhibitor sleepInhibitor;
     Recorder recorder(
         {device, clock, sleepInhibitor, unsaved, [&program] { return program.path(); }});
-    MainWindow form(Platform{dialogs, shell, input, player, starter, systemInfo, unsaved,
+    MainWindow form(Platform{dialogs, desktop, input, player, starter, unsaved,
                              ProgramFolders::Beside(program.path())},
                     recorder);
     form.Load();

@@ -4,9 +4,8 @@
 #include "core/settings/recordingsettings.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/scheduledtasks/scheduledtaskswindow.h"
-#include "platform/desktopshell.h"
 #include "platform/linux/gststreamplayer.h"
-#include "platform/linux/linuxsysteminfo.h"
+#include "platform/linux/linuxdesktop.h"
 #include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/processstarter.h"
@@ -41,11 +40,10 @@ int main(int argc, char* argv[]) {
     WaveAudioDevice device;
     QtDialogs dialogs;
     SystemClock clock;
-    DesktopShell shell;
+    LinuxDesktop desktop;
     PulseWaveInput waveInput;
     GstStreamPlayer streamPlayer;
     ProcessStarter programStarter;
-    LinuxSystemInfo systemInfo;
     OrphanedRecordings unsavedRecordings(WaveAudioDevice::DefaultScratchFolder());
     LogindSleepInhibitor sleepInhibitor;
     const ProgramFolders folders = ProgramFolders::Find(
@@ -65,16 +63,16 @@ int main(int argc, char* argv[]) {
                                                 });
                          });
 
-    MainWindow window(Platform{dialogs, shell, waveInput, streamPlayer, programStarter, systemInfo,
-                               unsavedRecordings, folders},
+    MainWindow window(Platform{dialogs, desktop, waveInput, streamPlayer, programStarter, unsavedRecordings,
+                               folders},
                       recorder);
 
-    // The desktop has no scheduler window of its own: the program's
-    // "Scheduled Tasks" window keeps systemd user timers that start it.
+    // The program's own "Scheduled Tasks" window keeps the systemd user
+    // timers that start it.
     SystemdTimers timers(SystemdTimers::UserUnitFolder(), QCoreApplication::applicationFilePath(),
                          SystemdTimers::DesktopEnvironment(), &SystemdTimers::RunProgram);
     QPointer<ScheduledTasksWindow> scheduledTasks;
-    shell.AddControlPanelItem(QStringLiteral("Scheduled Tasks"), [&] {
+    QObject::connect(&window, &MainWindow::scheduledTasksRequested, &window, [&] {
         if (!scheduledTasks) {
             scheduledTasks =
                 new ScheduledTasksWindow(timers, {[&window] { return window.recordOnOpen(); },

@@ -2,11 +2,10 @@
 
 #include "core/files/programfolders.h"
 
+class Desktop;
 class Dialogs;
 class ProgramStarter;
-class Shell;
 class StreamPlayer;
-class SystemInfo;
 class UnsavedRecordings;
 class WaveInput;
 
@@ -14,11 +13,10 @@ class WaveInput;
 // constructors: real backends in the program, test doubles in tests.
 struct Platform {
     Dialogs& dialogs;
-    Shell& shell;
+    Desktop& desktop;
     WaveInput& waveInput;
     StreamPlayer& streamPlayer;
     ProgramStarter& programStarter;
-    SystemInfo& systemInfo;
     UnsavedRecordings& unsavedRecordings;
 
     // Where the settings files, the encoder and the help pages are.

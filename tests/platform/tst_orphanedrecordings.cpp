@@ -102,7 +102,7 @@ class TestOrphanedRecordings : public QObject {
         QTest::addColumn<qint64>("frames");
         QTest::addColumn<qint64>("riffLimit");
         QTest::addColumn<int>("container");
-        const qint64 riff = OrphanedRecordings::kRiffLimit;
+        const qint64 riff = kRiffLimit;
         const int wav = SF_FORMAT_WAV;
         QTest::newRow("killed in the first half second: header states nothing")
             << false << 44100 << 2 << 16 << 0LL << 264600LL << 66150LL << riff << wav;
@@ -166,8 +166,8 @@ class TestOrphanedRecordings : public QObject {
         QTest::addColumn<int>("bits");
         QTest::addColumn<int>("channels");
         QTest::addColumn<qint64>("riffLimit");
-        QTest::newRow("8-bit mono, odd length") << 8 << 1 << ScratchWavFile::kRiffLimit;
-        QTest::newRow("16-bit stereo") << 16 << 2 << ScratchWavFile::kRiffLimit;
+        QTest::newRow("8-bit mono, odd length") << 8 << 1 << kRiffLimit;
+        QTest::newRow("16-bit stereo") << 16 << 2 << kRiffLimit;
         QTest::newRow("past the limit") << 16 << 2 << qint64(20000);
     }
 

@@ -2,6 +2,7 @@
 // server's null sink comes back through the default source, or the chosen
 // one, into the file.
 #include "core/recording/qualitypreset.h"
+#include "platform/linux/pulsesources.h"
 #include "platform/linux/wavaudiodevice.h"
 #include "platform/testsignal.h"
 
@@ -796,8 +797,13 @@ class TestWaveAudioDevice : public QObject {
         QCOMPARE(device.Resume(), CaptureError::None);
         QTRY_VERIFY_WITH_TIMEOUT(events.size() >= 2, kPatienceMs);
         QCOMPARE(events[1].kind, CaptureEvent::Kind::ServerBack);
-        // The window names the input recorded instead of the chosen one.
-        QCOMPARE(events[1].otherInput, inputBack ? QString() : QString("rec_source"));
+        // The window names the input recorded instead of the chosen one, as
+        // the user knows it.
+        QString description;
+        for (const PulseSource& source : ListPulseSources(server.address()))
+            description = source.name == "rec_source" ? source.description : description;
+        QVERIFY(inputBack || !description.isEmpty());
+        QCOMPARE(events[1].otherInput, inputBack ? QString() : description);
         // Long enough after the gap that the second tone has surely begun.
         constexpr double kAfterGap = 2.5;
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= before + kAfterGap * kRate, kPatienceMs);

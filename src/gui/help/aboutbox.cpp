@@ -1,6 +1,6 @@
 #include "aboutbox.h"
 
-#include "core/desktop/desktoplinks.h"
+#include "core/desktop/makersettings.h"
 #include "gui/pictures/pictures.h"
 
 #include <QEvent>
@@ -23,14 +23,6 @@ QLabel* Text(QWidget* parent, const char* name, const QString& text, const QColo
     colours.setColor(QPalette::WindowText, colour);
     label->setPalette(colours);
     return label;
-}
-
-QFont LinkFont(bool underline) {
-    QFont font(QStringLiteral("Sans Serif"));
-    font.setStyleHint(QFont::SansSerif);
-    font.setPointSizeF(9.75);
-    font.setUnderline(underline);
-    return font;
 }
 
 } // namespace
@@ -66,12 +58,13 @@ AboutBox::AboutBox(std::function<void(const QString&)> openSite, QWidget* parent
         kDarkBlue);
     warningLabel->setWordWrap(true);
     supportLabel = Text(this, "supportLabel", MakerSettings::kSupportAddress, kBlue);
-    supportLabel->setFont(LinkFont(false));
+    QFont linkFont = font(); // the desktop's own
+    linkFont.setUnderline(true);
     QLabel** links[] = {&firstSiteLink, &secondSiteLink, &thirdSiteLink};
     const char* names[] = {"firstSiteLink", "secondSiteLink", "thirdSiteLink"};
     for (int i = 0; i < 3; ++i) {
         QLabel* link = Text(this, names[i], MakerSettings::kSites[i].name, kBlue);
-        link->setFont(LinkFont(true));
+        link->setFont(linkFont);
         link->setCursor(ProgramCursor());
         link->setToolTip(QStringLiteral("Click to visit website"));
         link->installEventFilter(this);

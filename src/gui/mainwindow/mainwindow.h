@@ -82,16 +82,16 @@ class MainWindow : public QWidget {
     EncoderWindow& LoadedEncoderWindow();
     EncoderWindow* encoderWindow() const; // null while the window is not loaded
 
-    // Desktop shortcuts: the Recording Control, Scheduled Tasks, the
+    // Desktop shortcuts: the recording mixer, Scheduled Tasks, the
     // recordings folder, the update page, help and the About box.
     void OpenRecordingControl();
+    // Asks for the Scheduled Tasks window (scheduledTasksRequested).
     void OpenScheduledTasks();
     void OpenRecordingsFolder();
     void OpenUpdatePage();
     void ShowProgramHelp();
     void EncoderHelp();
     void ShowAbout();
-    QString GetWinPath();
     HelpWindow* helpWindow() const;
     // The window of recordings an earlier run left unsaved, while it is open.
     RecoveryWindow* recoveryWindow() const;
@@ -111,6 +111,9 @@ class MainWindow : public QWidget {
 
   signals:
     void recordOnOpenChanged();
+    // The Scheduled Tasks button or menu item was used: whoever keeps that
+    // window shows it.
+    void scheduledTasksRequested();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -161,7 +164,6 @@ class MainWindow : public QWidget {
     QLabel* leftMeterCaption;
     QProgressBar* rightMeter;
     QLabel* rightMeterCaption;
-    QComboBox* inputDevices;
     QPushButton* recordingControlButton;
     QLabel* updatePicture;
     QLabel* banner;

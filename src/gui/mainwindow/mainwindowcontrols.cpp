@@ -99,7 +99,11 @@ void MainWindow::BuildControls() {
     recordedTimeCaption = Caption(this, "recordedTimeCaption", QStringLiteral("Recorded Time:"));
     elapsedLabel = Caption(this, "elapsedLabel", QStringLiteral(":00"));
     elapsedLabel->setAlignment(Qt::AlignCenter);
-    elapsedLabel->setFont(QFont(QStringLiteral("MS Sans Serif"), 18, QFont::Bold));
+    // The desktop's own typeface, large and bold.
+    QFont elapsedFont = elapsedLabel->font();
+    elapsedFont.setPointSize(18);
+    elapsedFont.setBold(true);
+    elapsedLabel->setFont(elapsedFont);
     elapsedLabel->setToolTip(QStringLiteral("Elapsed recorded time"));
     elapsedLabel->setMinimumWidth(90);
     QPalette timer = elapsedLabel->palette();
@@ -171,11 +175,9 @@ void MainWindow::BuildControls() {
     scheduledCaption = Caption(this, "scheduledCaption", QStringLiteral("Scheduled Recordings"));
     scheduledTasksButton =
         PictureButton(this, "scheduledTasksButton", "scheduledtasks",
-                      QStringLiteral("To schedule a recording, click Add Scheduled Task once the "
-                                     "Scheduled Tasks window opens and "
-                                     "select Tandix Audio Recorder. See the Help menu, or the "
-                                     "support page of our web site, for "
-                                     "details."));
+                      QStringLiteral("To schedule a recording, add a start in the Scheduled "
+                                     "Tasks window that opens. See the Help menu, or the "
+                                     "support page of our web site, for details."));
     const QString scheduledTip = QStringLiteral("Check this box if you scheduled a recording.");
     scheduleCaption = Caption(this, "scheduleCaption", QStringLiteral("Schedule a recording"));
     scheduleCaption->setToolTip(scheduledTip);
@@ -223,8 +225,6 @@ void MainWindow::BuildControls() {
     updatePicture->setToolTip(QStringLiteral(
         "Click here to check for updates, and to support Tandix Audio Recorder through "
         "our web site."));
-    inputDevices = Named(new QComboBox(this), "inputDevices");
-    inputDevices->setVisible(false);
 
     meterWatchdog_ = new QTimer(this);
     meterWatchdog_->setSingleShot(true);
@@ -320,7 +320,6 @@ void MainWindow::BuildControls() {
     body->addWidget(addressCaption);
     body->addLayout(stream);
     body->addWidget(streamStatusLabel);
-    body->addWidget(inputDevices);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -344,7 +343,7 @@ void MainWindow::BuildMenus() {
     mp3MenuHelpAction = add(advanced, "mp3MenuHelpAction", QStringLiteral("MP3 Encoder &Help..."));
     QMenu* tools = Named(menuBar->addMenu(QStringLiteral("&Tools")), "toolsMenu");
     toolsMenuTasksAction =
-        add(tools, "toolsMenuTasksAction", QStringLiteral("&Windows Scheduled Tasks..."));
+        add(tools, "toolsMenuTasksAction", QStringLiteral("&Scheduled Recordings..."));
     deleteLastAddressAction = add(tools, "deleteLastAddressAction",
                                   QStringLiteral("&Delete last Internet Stream Address on list"));
     deleteAllAddressesAction = add(tools, "deleteAllAddressesAction",
@@ -358,7 +357,7 @@ void MainWindow::BuildMenus() {
     connect(inputMenu, &QMenu::aboutToShow, this, &MainWindow::FillInputMenu);
     QMenu* sched = Named(menuBar->addMenu(QStringLiteral("&Schedule")), "scheduleMenu");
     scheduleMenuTasksAction =
-        add(sched, "scheduleMenuTasksAction", QStringLiteral("&Windows Scheduled Tasks..."));
+        add(sched, "scheduleMenuTasksAction", QStringLiteral("&Scheduled Recordings..."));
     QMenu* help = Named(menuBar->addMenu(QStringLiteral("&Help")), "helpMenu");
     programHelpAction =
         add(help, "programHelpAction", QStringLiteral("&Tandix Audio Recorder Help..."));

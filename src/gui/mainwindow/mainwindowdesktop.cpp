@@ -1,64 +1,41 @@
-// Shortcuts from the main window to the desktop: the Recording Control,
+// Shortcuts from the main window to the desktop: the recording mixer,
 // Scheduled Tasks, the recordings folder, the update page, the help window
 // and the About box.
 #include "mainwindow.h"
 
-#include "core/desktop/desktoplinks.h"
+#include "core/desktop/makersettings.h"
 #include "core/files/paths.h"
-#include "core/system/commandline.h"
-#include "core/system/windowsversionname.h"
 #include "gui/help/aboutbox.h"
 #include "gui/help/helpwindow.h"
-#include "platform/programstarter.h"
-#include "platform/shell.h"
-#include "platform/systeminfo.h"
+#include "platform/desktop.h"
 
 #include <QDir>
-#include <QLineEdit>
-
-namespace {
-constexpr int kWindowsPathBuffer = 260;
-}
-
-QString MainWindow::GetWinPath() {
-    QByteArray buffer(kWindowsPathBuffer, '\0');
-    if (platform_.systemInfo.WindowsDirectory(buffer) == 0)
-        return QString();
-    return QString::fromLocal8Bit(buffer.constData()); // up to the first NUL
-}
+#include <QFileInfo>
 
 void MainWindow::OpenRecordingControl() {
-    const QString command = RecordingControlCommand(
-        GetWindowsVersionName(platform_.systemInfo.Version()), GetWinPath());
-    if (!platform_.programStarter.Start(SplitCommandLine(command), ProgramStarter::Style::Normal))
+    if (!platform_.desktop.OpenRecordingMixer())
         ShowMessage(
             QStringLiteral(
-                "The operating system does not support this command, but you can still access the "
-                "Recording Control via the Volume control in the System Tray or Control Panel. See "
-                "Help menu Question 1 and 1b for details."),
+                "The recording mixer could not be opened, but you can still choose the recording "
+                "input and its level in pavucontrol (PulseAudio Volume Control), once installed, "
+                "or in your desktop's sound settings. See Help menu Question 1 and 1b for "
+                "details."),
             Dialogs::Icon::None);
 }
 
 void MainWindow::OpenScheduledTasks() {
-    for (const QString& item : platform_.shell.ControlPanelItems()) {
-        if (item == QLatin1String("Scheduled Tasks")) {
-            platform_.shell.InvokeVerb(item);
-            return;
-        }
-    }
+    emit scheduledTasksRequested();
 }
 
-// The folder, then the last recording in it once one has been saved.
+// The folder, with the last recording selected once one has been saved in it.
 void MainWindow::OpenRecordingsFolder() {
-    for (const QString& command :
-         RecordingsFolderCommands(folderEdit->text(), recorder_.lastRecordingName())) {
-        if (!platform_.programStarter.Start(SplitCommandLine(command),
-                                            ProgramStarter::Style::Normal)) {
-            ShowMessage(QStringLiteral("\"%1\" could not be opened.")
-                            .arg(QDir::toNativeSeparators(command.section(QLatin1Char(' '), 1))));
-            return;
-        }
-    }
+    const QString folder = recordingFolder_;
+    const QString last = JoinPath(folder, recorder_.lastRecordingName());
+    const bool showLast = recorder_.lastRecordingName() != QLatin1String("empty") && QFileInfo(last).isFile();
+    const QString shown = showLast ? last : folder;
+    if (!(showLast ? platform_.desktop.ShowFile(last) : platform_.desktop.ShowFolder(folder)))
+        ShowMessage(
+            QStringLiteral("\"%1\" could not be opened.").arg(QDir::toNativeSeparators(shown)));
 }
 
 void MainWindow::OpenUpdatePage() {
@@ -66,8 +43,7 @@ void MainWindow::OpenUpdatePage() {
 }
 
 void MainWindow::OpenWebPage(const QString& address) {
-    if (!platform_.programStarter.Start(SplitCommandLine(WebPageCommand(address)),
-                                        ProgramStarter::Style::Minimized))
+    if (!platform_.desktop.OpenWebPage(address))
         ShowMessage(QStringLiteral("The web page %1 could not be opened.").arg(address));
 }
 

@@ -3,12 +3,12 @@
 
 #include "core/files/paths.h"
 #include "core/settings/mainsettings.h"
-#include "platform/shell.h"
+#include "platform/desktop.h"
 
 #include <QLineEdit>
 
 void MainWindow::ChooseRecordingFolder() {
-    const QString path = platform_.shell.BrowseForFolder(this, QStringLiteral("Select a folder"));
+    const QString path = platform_.desktop.ChooseFolder(this, QStringLiteral("Select a folder"));
     if (path.isEmpty())
         return;
     recordingFolder_ = path;

@@ -2,6 +2,8 @@
 // while no recording runs, on and off by a press on either bar.
 #include "mainwindow.h"
 
+#include <algorithm>
+
 #include "core/meter/meterlevel.h"
 #include "platform/waveinput.h"
 
@@ -29,20 +31,11 @@ void MainWindow::PrepareMeters() {
 }
 
 void MainWindow::ListInputDevices() {
-    inputDevices->clear();
     inputDevices_ = platform_.waveInput.Devices();
-    for (const WaveInput::Device& device : inputDevices_) {
-        if (device.meterFormat)
-            inputDevices->addItem(device.name + QLatin1Char(' ') + QString::number(device.id),
-                                  device.id);
-    }
-    if (inputDevices->count() > 0) {
-        inputDevices->setCurrentIndex(0);
-        QCoreApplication::processEvents();
-    } else {
+    if (std::none_of(inputDevices_.begin(), inputDevices_.end(),
+                     [](const WaveInput::Device& device) { return device.meterFormat; }))
         ShowMessage(QStringLiteral("No audio devices found on your system."),
                     Dialogs::Icon::Critical);
-    }
 }
 
 // Opens the recording input: the one chosen in the Tools menu, else the

@@ -3,7 +3,6 @@
 #include "core/files/paths.h"
 #include "core/recording/minutes.h"
 #include "core/recording/recordingname.h"
-#include "core/system/windowsversionname.h"
 #include "gui/pictures/pictures.h"
 #include "platform/dialogs.h"
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/recording/unsavedrecordings.h"
+#include "scratchwavheader.h"
 
 #include <QString>
 
@@ -12,8 +13,6 @@
 // never repair, move or delete the same file at once.
 class OrphanedRecordings : public UnsavedRecordings {
   public:
-    // The largest size a RIFF WAV can state; a longer recording is RF64.
-    static constexpr qint64 kRiffLimit = 0xFFFFFFFFLL;
 
     // `riffLimit`: the file size above which a repaired header is RF64.
     explicit OrphanedRecordings(QString folder, qint64 riffLimit = kRiffLimit);

@@ -58,8 +58,6 @@ class PulseCapture {
     void Stop();
     // Called from within the sink: no more sound is taken, for good.
     void Halt();
-    // Without recovery: the connection or the stream has failed since Start.
-    bool failed() const { return failed_; }
 
   private:
     static void OnContextState(pa_context* context, void* self);

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -74,12 +75,19 @@ int CopyThenRename(const QString& from, const QString& to, const Progress& progr
                   0644);
         if (fd < 0 && errno != EEXIST)
             return errno;
+        if (fd < 0)
+            continue;
+        // Held until the copy ends: a later start tells a copy killed midway
+        // from one that runs by this lock. Another start may have taken the
+        // file for a leftover before the lock was held: then it is gone.
+        struct stat status {};
+        if (flock(fd, LOCK_EX) != 0 || fstat(fd, &status) != 0 || status.st_nlink == 0) {
+            close(fd);
+            fd = -1;
+        }
     }
     if (fd < 0)
         return EEXIST;
-    // Held until the copy ends: a later start tells a copy killed midway
-    // from one that runs by this lock.
-    flock(fd, LOCK_EX | LOCK_NB);
 
     int error = 0;
     QByteArray chunk;
@@ -198,7 +206,12 @@ int RemoveAbandonedCopies(const QString& folder) {
         if (fd < 0)
             continue;
         // A copy under way holds the lock; one killed midway held it no more.
-        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && unlink(path.constData()) == 0)
+        // The name must still be the file locked, not a new copy under it.
+        struct stat locked {};
+        struct stat named {};
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && fstat(fd, &locked) == 0 &&
+            lstat(path.constData(), &named) == 0 && locked.st_ino == named.st_ino &&
+            locked.st_dev == named.st_dev && unlink(path.constData()) == 0)
             ++removed;
         close(fd);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/recording/audioformat.h"
+#include "scratchwavheader.h"
 
 #include <QString>
 
@@ -22,7 +23,6 @@
 class ScratchWavFile {
   public:
     // The largest size a RIFF WAV can state.
-    static constexpr qint64 kRiffLimit = 0xFFFFFFFFLL;
 
     ~ScratchWavFile();
     ScratchWavFile(const ScratchWavFile&) = delete;

@@ -12,6 +12,8 @@
 // head of the data chunk (8). The recorder writes it and a later start reads
 // it back, so both go through these two functions.
 inline constexpr int kScratchHeaderSize = 80;
+// The largest size a RIFF WAV can state; a longer recording is RF64.
+inline constexpr qint64 kRiffLimit = 0xFFFFFFFFLL;
 using ScratchHeader = std::array<char, kScratchHeaderSize>;
 
 // The header of `dataBytes` of sound in `format`. `padded`: a finished file,

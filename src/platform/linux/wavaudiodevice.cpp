@@ -112,7 +112,7 @@ CaptureError WaveAudioDevice::Start() {
     if (!scratch_) {
         int error = 0;
         scratch_ = ScratchWavFile::Create(options_.scratchFolder, format_,
-                                          ScratchWavFile::kRiffLimit, &error);
+                                          kRiffLimit, &error);
         if (!scratch_)
             return Refuse(CaptureError::WriteFailed, Detail(options_.scratchFolder, error));
     }
@@ -288,7 +288,8 @@ void WaveAudioDevice::ServerBack(qint64 gapMs, const QByteArray& source) {
     CaptureEvent event = EventNow(CaptureEvent::Kind::ServerBack);
     event.gapMs = gapMs;
     // The chosen input was gone: the server (or PipeWire by itself) took
-    // another one, which the user must hear about.
+    // another one, which the user must hear about; by its name here, by its
+    // description once the event reaches the window thread.
     if (!input_.isEmpty() && !source.isEmpty() && source != input_)
         event.otherInput = QString::fromUtf8(source);
     Post(event);
@@ -306,5 +307,16 @@ CaptureEvent WaveAudioDevice::EventNow(CaptureEvent::Kind kind) const {
 // dropped with it.
 void WaveAudioDevice::Post(const CaptureEvent& event) {
     QMetaObject::invokeMethod(
-        this, [this, event] { emit reported(event); }, Qt::QueuedConnection);
+        this,
+        [this, event]() mutable {
+            // The input taken instead, as the user knows it.
+            if (!event.otherInput.isEmpty()) {
+                for (const PulseSource& source : ListPulseSources(options_.server)) {
+                    if (source.name == event.otherInput.toUtf8() && !source.description.isEmpty())
+                        event.otherInput = source.description;
+                }
+            }
+            emit reported(event);
+        },
+        Qt::QueuedConnection);
 }

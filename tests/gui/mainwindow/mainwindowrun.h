@@ -4,12 +4,11 @@
 #include "core/settings/recordingsettings.h"
 #include "doubles/fakecapture.h"
 #include "doubles/fakeclock.h"
+#include "doubles/fakedesktop.h"
 #include "doubles/fakedialogs.h"
 #include "doubles/fakeprogramstarter.h"
-#include "doubles/fakeshell.h"
 #include "doubles/fakesleepinhibitor.h"
 #include "doubles/fakestreamplayer.h"
-#include "doubles/fakesysteminfo.h"
 #include "doubles/fakeunsavedrecordings.h"
 #include "doubles/fakewaveinput.h"
 #include "gui/mainwindow/mainwindow.h"
@@ -39,11 +38,10 @@ struct Run {
     FakeCapture capture;
     FakeDialogs dialogs;
     FakeClock clock;
-    FakeShell shell;
+    FakeDesktop desktop;
     FakeWaveInput waveInput;
     FakeStreamPlayer streamPlayer;
     FakeProgramStarter programStarter;
-    FakeSystemInfo systemInfo;
     FakeUnsavedRecordings unsavedRecordings;
     FakeSleepInhibitor sleepInhibitor;
     // The input the window takes instead of the fake one, when set.
@@ -94,9 +92,8 @@ struct Run {
                                  }
                                  return false;
                              });
-        form = std::make_unique<MainWindow>(Platform{dialogs, shell, Input(), streamPlayer,
-                                                     programStarter, systemInfo, unsavedRecordings,
-                                                     folders},
+        form = std::make_unique<MainWindow>(Platform{dialogs, desktop, Input(), streamPlayer,
+                                                     programStarter, unsavedRecordings, folders},
                                             *recorder);
         form->Load();
         return *form;

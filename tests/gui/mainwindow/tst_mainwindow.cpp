@@ -724,9 +724,9 @@ class TestMainWindow : public QObject {
         Run run;
         MainWindow& form = run.Load();
         const QString folder = run.dir.filePath("My Music, 2006");
-        run.shell.answers << folder;
+        run.desktop.answers << folder;
         Find<QPushButton>(form, "chooseFolderButton")->click();
-        QCOMPARE(run.shell.titles, QStringList{"Select a folder"});
+        QCOMPARE(run.desktop.titles, QStringList{"Select a folder"});
         QCOMPARE(form.recordingFolder(), folder);
         QCOMPARE(Find<QLineEdit>(form, "folderEdit")->text(), folder);
         QFile file(run.dir.filePath("program/tndixrec2.tdx"));
@@ -751,7 +751,7 @@ class TestMainWindow : public QObject {
             run.WriteFolder(earlier);
         MainWindow& form = run.Load();
         Find<QPushButton>(form, "chooseFolderButton")->click();
-        QCOMPARE(run.shell.titles.size(), 1);
+        QCOMPARE(run.desktop.titles.size(), 1);
         QCOMPARE(form.recordingFolder(), earlier);
         QCOMPARE(Find<QLineEdit>(form, "folderEdit")->text(), earlier);
         QCOMPARE(QFile::exists(run.dir.filePath("program/tndixrec2.tdx")), !earlier.isEmpty());

@@ -1,6 +1,6 @@
-// The main window's desktop shortcuts on doubles: the Recording Control,
+// The main window's desktop shortcuts on doubles: the recording mixer,
 // Scheduled Tasks, the recordings folder, the update page, help and About.
-#include "core/desktop/desktoplinks.h"
+#include "core/desktop/makersettings.h"
 #include "gui/encoderwindow/encoderwindow.h"
 #include "gui/help/aboutbox.h"
 #include "gui/help/helppane.h"
@@ -13,21 +13,15 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
+#include <QSignalSpy>
 #include <QTextBrowser>
 
 namespace {
 
-const QString kNoRecordingControl = "The operating system does not support this command, but you "
-                                    "can still access the Recording Control via the "
-                                    "Volume control in the System Tray or Control Panel. See Help "
-                                    "menu Question 1 and 1b for details.";
-
-QStringList Texts(const FakeProgramStarter& starter) {
-    QStringList texts;
-    for (const CommandLine& command : starter.started)
-        texts << command.text;
-    return texts;
-}
+const QString kNoRecordingMixer =
+    "The recording mixer could not be opened, but you can still choose the recording input and "
+    "its level in pavucontrol (PulseAudio Volume Control), once installed, or in your desktop's "
+    "sound settings. See Help menu Question 1 and 1b for details.";
 
 } // namespace
 
@@ -35,104 +29,102 @@ class TestMainWindowDesktop : public QObject {
     Q_OBJECT
 
   private slots:
-    void recordingControlCommandLines_data() {
-        QTest::addColumn<uint>("platform");
-        QTest::addColumn<uint>("major");
-        QTest::addColumn<uint>("minor");
-        QTest::addColumn<QByteArray>("folder");
-        QTest::addColumn<QString>("command");
-        QTest::newRow("XP") << 2u << 5u << 1u << QByteArray("C:\\WINDOWS")
-                            << "C:\\WINDOWS/SYSTEM32/SNDVOL32.EXE -R";
-        QTest::newRow("98") << 1u << 4u << 10u << QByteArray("C:\\WINDOWS")
-                            << "C:\\WINDOWS/SNDVOL32.EXE -R";
-        QTest::newRow("Linux") << 0u << 0u << 0u << QByteArray() << "/SNDVOL32.EXE -R";
+    void theButtonAndTheMenuItemOpenTheRecordingMixer_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("a mixer opens") << true;
+        QTest::newRow("no mixer") << false;
     }
 
-    void recordingControlCommandLines() {
-        QFETCH(uint, platform);
-        QFETCH(uint, major);
-        QFETCH(uint, minor);
-        QFETCH(QByteArray, folder);
-        QFETCH(QString, command);
+    // When no mixer opens, each try says where the input is set instead.
+    void theButtonAndTheMenuItemOpenTheRecordingMixer() {
+        QFETCH(bool, opens);
         Run run;
-        run.systemInfo.version = {platform, major, minor, 0};
-        run.systemInfo.windowsFolder = folder;
-        MainWindow& form = run.Load();
-        QCOMPARE(form.GetWinPath(), QString(folder)); // the folder alone, not the buffer's NULs
-        Find<QPushButton>(form, "recordingControlButton")->click();
-        Find<QAction>(form, "recordingControlAction")->trigger();
-        QCOMPARE(Texts(run.programStarter), QStringList({command, command}));
-        QCOMPARE(run.programStarter.styles[0], ProgramStarter::Style::Normal);
-        QVERIFY(run.dialogs.messages.isEmpty());
-    }
-
-    void noRecordingControlGivesTheMessage() {
-        Run run;
-        run.programStarter.succeeds = false;
+        run.desktop.succeeds = opens;
         MainWindow& form = run.Load();
         Find<QPushButton>(form, "recordingControlButton")->click();
         Find<QAction>(form, "recordingControlAction")->trigger();
-        QCOMPARE(run.dialogs.messages.size(), 2);
+        QCOMPARE(run.desktop.calls, QStringList({"OpenRecordingMixer", "OpenRecordingMixer"}));
+        QCOMPARE(run.dialogs.messages.size(), opens ? 0 : 2);
         for (const auto& message : run.dialogs.messages) {
-            QCOMPARE(message.text, kNoRecordingControl);
+            QCOMPARE(message.text, kNoRecordingMixer);
             QCOMPARE(message.icon, Dialogs::Icon::None);
             QCOMPARE(message.title, QString("Tandix Audio Recorder"));
         }
     }
 
-    void theThreeScheduledTasksEntriesOpenTheSameItem() {
+    void theButtonAndBothMenuItemsAskForScheduledTasks() {
         Run run;
         MainWindow& form = run.Load();
+        QSignalSpy requests(&form, &MainWindow::scheduledTasksRequested);
+        for (const char* item : {"toolsMenuTasksAction", "scheduleMenuTasksAction"})
+            QCOMPARE(Find<QAction>(form, item)->text(), QString("&Scheduled Recordings..."));
         Find<QPushButton>(form, "scheduledTasksButton")->click();
+        QCOMPARE(requests.size(), 1);
         Find<QAction>(form, "scheduleMenuTasksAction")->trigger();
+        QCOMPARE(requests.size(), 2);
         Find<QAction>(form, "toolsMenuTasksAction")->trigger();
-        QCOMPARE(run.shell.invoked,
-                 QStringList({"Scheduled Tasks", "Scheduled Tasks", "Scheduled Tasks"}));
-
-        run.shell.invoked.clear();
-        run.shell.items = {"Fonts", "scheduled tasks", "Scheduled Tasks "};
-        Find<QPushButton>(form, "scheduledTasksButton")->click();
-        Find<QAction>(form, "scheduleMenuTasksAction")->trigger();
-        Find<QAction>(form, "toolsMenuTasksAction")->trigger();
-        QVERIFY(run.shell.invoked.isEmpty());
+        QCOMPARE(requests.size(), 3);
+        QVERIFY(run.desktop.calls.isEmpty());
         QVERIFY(run.dialogs.messages.isEmpty());
     }
 
-    void playOpensTheFolderAndTheLastRecording() {
+    // The folder alone before the first recording; then the folder with
+    // the last recording selected, as long as it is in the folder shown.
+    void theFolderButtonShowsTheFolderAndTheLastRecording() {
         Run run;
         const QString folder = run.dir.filePath("My Recordings");
         QDir().mkpath(folder);
         run.WriteFolder(folder);
         MainWindow& form = run.Load();
         Find<QPushButton>(form, "openFolderButton")->click();
-        QCOMPARE(Texts(run.programStarter), QStringList{"Explorer.exe " + folder});
+        QCOMPARE(run.desktop.calls, QStringList{"ShowFolder " + folder});
 
         run.RecordAndStopAt(QTime(21, 47));
-        run.programStarter.started.clear();
+        QVERIFY(QFile::exists(folder + "/" + kBase + ".wav"));
+        run.desktop.calls.clear();
         Find<QPushButton>(form, "openFolderButton")->click();
-        QCOMPARE(Texts(run.programStarter),
-                 QStringList(
-                     {"Explorer.exe " + folder, "Explorer.exe " + folder + "/" + kBase + ".wav"}));
+        QCOMPARE(run.desktop.calls, QStringList{"ShowFile " + folder + "/" + kBase + ".wav"});
 
         const QString other = run.dir.filePath("Other Folder");
         QDir().mkpath(other);
-        run.shell.answers << other;
+        run.desktop.answers << other;
         Find<QPushButton>(form, "chooseFolderButton")->click();
-        run.programStarter.started.clear();
-        run.programStarter.styles.clear();
+        run.desktop.calls.clear();
         Find<QPushButton>(form, "openFolderButton")->click();
-        QCOMPARE(Texts(run.programStarter)[1], "Explorer.exe " + other + "/" + kBase + ".wav");
-        QCOMPARE(run.programStarter.styles,
-                 QList({ProgramStarter::Style::Normal, ProgramStarter::Style::Normal}));
+        QCOMPARE(run.desktop.calls, QStringList{"ShowFolder " + other});
+        QVERIFY(run.dialogs.messages.isEmpty());
+    }
+
+    void aFolderThatDoesNotOpenIsNamed() {
+        Run run;
+        const QString folder = run.dir.filePath("Gone");
+        run.WriteFolder(folder);
+        run.desktop.succeeds = false;
+        MainWindow& form = run.Load();
+        Find<QPushButton>(form, "openFolderButton")->click();
+        QCOMPARE(run.desktop.calls, QStringList{"ShowFolder " + folder});
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QCOMPARE(run.dialogs.messages[0].text, "\"" + folder + "\" could not be opened.");
+    }
+
+    void theSmallPictureOpensTheUpdatePage_data() {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("opens") << true;
+        QTest::newRow("no browser") << false;
     }
 
     void theSmallPictureOpensTheUpdatePage() {
+        QFETCH(bool, opens);
         Run run;
+        run.desktop.succeeds = opens;
         MainWindow& form = run.Load();
         QTest::mouseClick(Find<QLabel>(form, "updatePicture"), Qt::LeftButton);
-        QCOMPARE(Texts(run.programStarter), QStringList{"explorer " + MakerSettings::kWebSite +
-                                                        "/downloadtherecordersoftware4B.html"});
-        QCOMPARE(run.programStarter.styles[0], ProgramStarter::Style::Minimized);
+        const QString page = MakerSettings::kWebSite + "/downloadtherecordersoftware4B.html";
+        QCOMPARE(run.desktop.calls, QStringList{"OpenWebPage " + page});
+        QCOMPARE(run.dialogs.messages.size(), opens ? 0 : 1);
+        if (!opens)
+            QCOMPARE(run.dialogs.messages[0].text,
+                     "The web page " + page + " could not be opened.");
     }
 
     void helpPagesOpenInOneFrame() {
@@ -255,11 +247,9 @@ class TestMainWindowDesktop : public QObject {
         QCOMPARE(about->firstSiteLink->toolTip(), QString("Click to visit website"));
 
         QTest::mouseClick(about->secondSiteLink, Qt::LeftButton);
-        QCOMPARE(Texts(run.programStarter),
-                 QStringList{"explorer " + MakerSettings::kSites[1].address});
-        QCOMPARE(run.programStarter.styles[0], ProgramStarter::Style::Minimized);
+        QCOMPARE(run.desktop.calls, QStringList{"OpenWebPage " + MakerSettings::kSites[1].address});
         QTest::mouseClick(about->supportLabel, Qt::LeftButton); // the support address is plain text
-        QCOMPARE(run.programStarter.started.size(), 1);
+        QCOMPARE(run.desktop.calls.size(), 1);
     }
 };
 

@@ -110,7 +110,6 @@ class TestMainWindowMeter : public QObject {
         QCOMPARE(run.dialogs.messages.size(), 1);
         QCOMPARE(run.dialogs.messages[0].text, QString("No audio devices found on your system."));
         QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
-        QCOMPARE(Find<QComboBox>(form, "inputDevices")->currentIndex(), -1);
         Press(Find<QProgressBar>(form, "leftMeter"));
         QCOMPARE(run.waveInput.opened, QList<int>{-1});
     }
