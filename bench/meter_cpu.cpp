@@ -6,6 +6,7 @@
 #include "platform/linux/linuxsysteminfo.h"
 #include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
+#include "platform/linux/processrunner.h"
 #include "platform/linux/processstarter.h"
 
 #include "platform/linux/pulsewaveinput.h"
@@ -54,12 +55,13 @@ int main(int argc, char* argv[]) {
     PulseWaveInput input;
     GstStreamPlayer player;
     ProcessStarter starter;
+    ProcessRunner runner;
     LinuxSystemInfo systemInfo;
     OrphanedRecordings unsaved(program.filePath("unsaved"));
     LogindSleepInhibitor sleepInhibitor;
-    MainWindow form(Platform{device, dialogs, clock, shell, input, player, starter, systemInfo,
-                             unsaved, sleepInhibitor, ProgramFolders::Beside(program.path()),
-                             program.path()});
+    MainWindow form(Platform{device, dialogs, clock, shell, input, player, starter, runner,
+                             systemInfo, unsaved, sleepInhibitor,
+                             ProgramFolders::Beside(program.path()), program.path()});
     form.Load();
 
     int buffers = 0;

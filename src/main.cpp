@@ -7,6 +7,7 @@
 #include "platform/linux/linuxsysteminfo.h"
 #include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
+#include "platform/linux/processrunner.h"
 #include "platform/linux/processstarter.h"
 #include "platform/linux/pulsewaveinput.h"
 #include "platform/linux/systemdtimers.h"
@@ -41,6 +42,7 @@ int main(int argc, char* argv[]) {
     PulseWaveInput waveInput;
     GstStreamPlayer streamPlayer;
     ProcessStarter programStarter;
+    ProcessRunner programRunner; // outlives the window: see ProcessRunner
     LinuxSystemInfo systemInfo;
     OrphanedRecordings unsavedRecordings(WaveAudioDevice::DefaultScratchFolder());
     LogindSleepInhibitor sleepInhibitor;
@@ -49,8 +51,8 @@ int main(int argc, char* argv[]) {
     if (folders.installed)
         QDir().mkpath(folders.settings);
     MainWindow window(Platform{device, dialogs, clock, shell, waveInput, streamPlayer,
-                               programStarter, systemInfo, unsavedRecordings, sleepInhibitor,
-                               folders, MusicOrHomeFolder()});
+                               programStarter, programRunner, systemInfo, unsavedRecordings,
+                               sleepInhibitor, folders, MusicOrHomeFolder()});
 
     // The desktop has no scheduler window of its own: the program's
     // "Scheduled Tasks" window keeps systemd user timers that start it.

@@ -7,6 +7,7 @@
 class Clock;
 class CommandDevice;
 class Dialogs;
+class ProgramRunner;
 class ProgramStarter;
 class SleepInhibitor;
 class Shell;
@@ -25,6 +26,7 @@ struct Platform {
     WaveInput& waveInput;
     StreamPlayer& streamPlayer;
     ProgramStarter& programStarter;
+    ProgramRunner& programRunner;
     SystemInfo& systemInfo;
     UnsavedRecordings& unsavedRecordings;
     SleepInhibitor& sleepInhibitor;

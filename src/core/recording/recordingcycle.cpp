@@ -63,6 +63,7 @@ void RecordingCycle::Stop() {
 
 SavedRecording RecordingCycle::Save(const QDateTime& stopped, const QString& folder,
                                     const QString& rescueFolder) {
+    lastSavedPath_.clear(); // until this recording is saved somewhere
     const QString base = BaseName(startStamp_, StopTime(stopped));
     auto save = [this, &base](const QString& into, QString* name) {
         *name = FreeName(into, base);

@@ -83,7 +83,8 @@ class RecordingCycle {
     const QString& startStamp() const { return startStamp_; }
     // The saved file's name with ".wav"; "empty" before the first recording.
     const QString& lastRecordingName() const { return lastRecordingName_; }
-    // Where the last saved recording went, folder and name.
+    // Where the last Save put the recording, folder and name; empty when it
+    // could save it nowhere.
     const QString& lastSavedPath() const { return lastSavedPath_; }
 
   private:

@@ -105,6 +105,7 @@ void MainWindow::ConnectHandlers() {
     connect(goButton, &QPushButton::clicked, this, Command([this] { Go(); }));
     connect(encoderWindowAction, &QAction::triggered, this,
             Command([this] { ShowEncoderWindow(); }));
+    connect(&encoderJob_, &EncoderJob::finished, this, &MainWindow::ShowConversionResult);
     connect(recordingControlButton, &QPushButton::clicked, this,
             Command([this] { OpenRecordingControl(); }));
     connect(recordingControlAction, &QAction::triggered, this,

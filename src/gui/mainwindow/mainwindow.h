@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/encoder/encoderjob.h"
 #include "core/files/paths.h"
 #include "core/recording/qualitypreset.h"
 #include "core/recording/recordingcycle.h"
@@ -84,6 +85,8 @@ class MainWindow : public QWidget {
     // The encoder window, loaded hidden when it is not loaded yet.
     EncoderWindow& LoadedEncoderWindow();
     EncoderWindow* encoderWindow() const; // null while the window is not loaded
+    // The conversions after recording; the encoder may still be running.
+    const EncoderJob& encoderJob() const { return encoderJob_; }
 
     // Desktop shortcuts: the Recording Control, Scheduled Tasks, the
     // recordings folder, the update page, help and the About box.
@@ -208,7 +211,8 @@ class MainWindow : public QWidget {
     void EncoderCheck();
     void ShowEncoderNotice();
     void ShowEncoderWindow();
-    void ConvertAfterRecording();
+    void ConvertAfterRecording(const QString& savedWavPath);
+    void ShowConversionResult(const EncoderJob::Result& result);
 
     // Desktop shortcuts.
     void OpenWebPage(const QString& address);
@@ -256,6 +260,7 @@ class MainWindow : public QWidget {
     std::function<void()> CommandOfButton(const QPushButton* button, std::function<void()> action);
 
     Platform platform_;
+    EncoderJob encoderJob_{platform_.programRunner, platform_.folders};
     SavingNotice* savingNotice_;
     QPointer<EncoderWindow> encoderWindow_;
     QPointer<HelpWindow> helpWindow_;

@@ -141,7 +141,7 @@ void MainWindow::Stop() {
     // Lets the notice appear; commands that arrive now wait for the save.
     QCoreApplication::processEvents();
     SaveRecording(stopped, folder);
-    ConvertAfterRecording();
+    ConvertAfterRecording(cycle_.lastSavedPath());
 
     if (cycle_.TakeServerLoss())
         ShowMessage(QStringLiteral(

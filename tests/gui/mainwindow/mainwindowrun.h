@@ -4,6 +4,7 @@
 #include "doubles/fakeclock.h"
 #include "doubles/fakecommanddevice.h"
 #include "doubles/fakedialogs.h"
+#include "doubles/fakeprogramrunner.h"
 #include "doubles/fakeprogramstarter.h"
 #include "doubles/fakeshell.h"
 #include "doubles/fakesleepinhibitor.h"
@@ -47,6 +48,7 @@ struct Run {
     FakeWaveInput waveInput;
     FakeStreamPlayer streamPlayer;
     FakeProgramStarter programStarter;
+    FakeProgramRunner programRunner;
     FakeSystemInfo systemInfo;
     FakeUnsavedRecordings unsavedRecordings;
     FakeSleepInhibitor sleepInhibitor;
@@ -83,9 +85,9 @@ struct Run {
     }
 
     MainWindow& Load() {
-        form = std::make_unique<MainWindow>(
-            Platform{device, dialogs, clock, shell, waveInput, streamPlayer, programStarter,
-                     systemInfo, unsavedRecordings, sleepInhibitor, folders, rescue()});
+        form = std::make_unique<MainWindow>(Platform{
+            device, dialogs, clock, shell, waveInput, streamPlayer, programStarter, programRunner,
+            systemInfo, unsavedRecordings, sleepInhibitor, folders, rescue()});
         form->Load();
         return *form;
     }

@@ -104,8 +104,8 @@ class TestMeterAudio : public QObject {
         Run run;
         PulseWaveInput input;
         MainWindow form(Platform{run.device, run.dialogs, run.clock, run.shell, input,
-                                 run.streamPlayer, run.programStarter, run.systemInfo,
-                                 run.unsavedRecordings, run.sleepInhibitor,
+                                 run.streamPlayer, run.programStarter, run.programRunner,
+                                 run.systemInfo, run.unsavedRecordings, run.sleepInhibitor,
                                  ProgramFolders::Beside(run.program()), run.rescue()});
 
         form.Load();
