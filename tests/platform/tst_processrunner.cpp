@@ -99,7 +99,8 @@ class TestProcessRunner : public QObject {
         QCOMPARE(ends[0].kind, kind);
         QCOMPARE(ends[0].exitStatus, status);
         if (kind == Kind::NotStarted)
-            QVERIFY2(!ends[0].detail.isEmpty(), "a program that did not start says why");
+            QVERIFY2(!ends[0].detail.isEmpty() && !ends[0].detail.startsWith("exec"),
+                     qPrintable("a program that did not start says why: " + ends[0].detail));
         else if (detailStart.isEmpty())
             QVERIFY2(ends[0].detail.isEmpty(), qPrintable(ends[0].detail));
         else

@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QPointer>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <memory>
 #include <utility>
@@ -21,6 +22,13 @@ QString LastLine(const QByteArray& output) {
         if (const QByteArray text = line->trimmed(); !text.isEmpty())
             return QString::fromLocal8Bit(text);
     return QString();
+}
+
+// Why a program did not start, without the name of the system call that Qt
+// puts first ("execvp: Permission denied").
+QString StartFailure(const QString& error) {
+    static const QRegularExpression call(QStringLiteral("^[a-z_]+: "));
+    return QString(error).remove(call);
 }
 
 } // namespace
@@ -80,7 +88,7 @@ void ProcessRunner::Run(const QString& program, const QStringList& arguments, QO
         process, &QProcess::errorOccurred, this,
         [process, report](QProcess::ProcessError error) {
             if (error == QProcess::FailedToStart)
-                report({End::Kind::NotStarted, 0, process->errorString()});
+                report({End::Kind::NotStarted, 0, StartFailure(process->errorString())});
         },
         Qt::QueuedConnection);
     process->start();

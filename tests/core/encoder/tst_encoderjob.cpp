@@ -124,8 +124,8 @@ class TestEncoderJob : public QObject {
         QTest::newRow("killed") << Kind::Crashed << 0 << "" << false << false
                                 << failed + "the encoder stopped before it finished.";
         QTest::newRow("not started")
-            << Kind::NotStarted << 0 << "execve: Permission denied" << false << false
-            << failed + "the encoder \"<encoder>\" could not be started (execve: Permission "
+            << Kind::NotStarted << 0 << "Permission denied" << false << false
+            << failed + "the encoder \"<encoder>\" could not be started (Permission "
                         "denied).";
     }
 
