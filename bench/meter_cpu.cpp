@@ -6,6 +6,7 @@
 #include "platform/linux/linuxdesktop.h"
 #include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
+#include "platform/linux/processrunner.h"
 #include "platform/linux/processstarter.h"
 
 #include "platform/linux/pulsewaveinput.h"
@@ -58,8 +59,10 @@ int main(int argc, char* argv[]) {
     LogindSleepInhibitor sleepInhibitor;
     Recorder recorder(
         {device, clock, sleepInhibitor, unsaved, [&program] { return program.path(); }});
-    MainWindow form(Platform{dialogs, desktop, input, player, starter, unsaved,
-                             ProgramFolders::Beside(program.path())},
+    ProcessRunner runner;
+    MainWindow form(Platform{dialogs, desktop, input, player, starter, runner, unsaved,
+                             ProgramFolders::Beside(program.path()),
+                             [&program] { return program.path(); }},
                     recorder);
     form.Load();
 

@@ -8,6 +8,7 @@
 #include "platform/linux/linuxdesktop.h"
 #include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
+#include "platform/linux/processrunner.h"
 #include "platform/linux/processstarter.h"
 #include "platform/linux/pulsewaveinput.h"
 #include "platform/linux/systemdtimers.h"
@@ -44,6 +45,7 @@ int main(int argc, char* argv[]) {
     PulseWaveInput waveInput;
     GstStreamPlayer streamPlayer;
     ProcessStarter programStarter;
+    ProcessRunner programRunner; // outlives the window: see ProcessRunner
     OrphanedRecordings unsavedRecordings(WaveAudioDevice::DefaultScratchFolder());
     LogindSleepInhibitor sleepInhibitor;
     const ProgramFolders folders = ProgramFolders::Find(
@@ -63,8 +65,8 @@ int main(int argc, char* argv[]) {
                                                 });
                          });
 
-    MainWindow window(Platform{dialogs, desktop, waveInput, streamPlayer, programStarter, unsavedRecordings,
-                               folders},
+    MainWindow window(Platform{dialogs, desktop, waveInput, streamPlayer, programStarter,
+                               programRunner, unsavedRecordings, folders, &MusicOrHomeFolder},
                       recorder);
 
     // The program's own "Scheduled Tasks" window keeps the systemd user

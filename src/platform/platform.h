@@ -2,8 +2,13 @@
 
 #include "core/files/programfolders.h"
 
+#include <QString>
+
+#include <functional>
+
 class Desktop;
 class Dialogs;
+class ProgramRunner;
 class ProgramStarter;
 class StreamPlayer;
 class UnsavedRecordings;
@@ -17,8 +22,12 @@ struct Platform {
     WaveInput& waveInput;
     StreamPlayer& streamPlayer;
     ProgramStarter& programStarter;
+    ProgramRunner& programRunner;
     UnsavedRecordings& unsavedRecordings;
 
     // Where the settings files, the encoder and the help pages are.
     ProgramFolders folders;
+    // Where recordings go when no folder of their own can take them, asked
+    // each time: the Music folder, else home.
+    std::function<QString()> rescueFolder;
 };

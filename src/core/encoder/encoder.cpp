@@ -1,5 +1,6 @@
 #include "encoder.h"
 
+#include "core/files/paths.h"
 #include "core/settings/settingsrecord.h"
 
 #include <QSaveFile>
@@ -37,6 +38,11 @@ QString EncoderNotice(const QString& encoderFolder) {
                       QStringLiteral("Put the encoder, named bladeenc, in the folder \"%1\".")
                           .arg(encoderFolder) +
                       lineBreak);
+}
+
+QString EncoderFileSelection(const QString& recordingFolder, const QString& otherFolder) {
+    const QString existing = GetShortPath(recordingFolder);
+    return JoinPath(existing.isEmpty() ? otherFolder : existing, QStringLiteral("*.wav"));
 }
 
 std::optional<QString> ReadEncoderCommand(const QString& path) {

@@ -18,6 +18,11 @@ QStringList EncoderBitrates();
 // The notice shown where the encoder is missing.
 QString EncoderNotice(const QString& encoderFolder = QString());
 
+// The MP3 Encoder window's file selection when it opens: every WAV file of
+// the recording folder, or of `otherFolder` (where recordings go while no
+// recording folder is chosen) when the recording folder is not there.
+QString EncoderFileSelection(const QString& recordingFolder, const QString& otherFolder);
+
 // The command line stored in the encoder settings file: one quoted field,
 // blanks kept. A double quote inside is written twice, so that it reads back
 // unchanged. Nothing when the file is missing, unreadable, not a regular file

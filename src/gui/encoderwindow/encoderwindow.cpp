@@ -4,8 +4,8 @@
 #include "core/files/paths.h"
 #include "core/settings/settingsrecord.h"
 #include "core/system/commandline.h"
+#include "core/system/programrunner.h"
 #include "platform/dialogs.h"
-#include "platform/programstarter.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -51,8 +51,7 @@ EncoderWindow::EncoderWindow(Platform platform, MessageSink showMessage, QWidget
         Named(new QLabel(QStringLiteral("Select WAV to Encode (WAV must be CD quality recording)"),
                          bitrateGroup),
               "filesCaption");
-    filesEdit = Named(new QLineEdit(QStringLiteral("C:\\WINDOWS\\DESKTOP\\*.WAV"), bitrateGroup),
-                      "filesEdit");
+    filesEdit = Named(new QLineEdit(bitrateGroup), "filesEdit"); // Load fills it
     filesEdit->setToolTip(QStringLiteral("You may substitute *.wav for the file name."));
     browseButton =
         Named(new QPushButton(QStringLiteral("Browse..."), bitrateGroup), "browseButton");
@@ -133,7 +132,8 @@ void EncoderWindow::Load() {
         ReadSettingsFile(JoinPath(platform_.folders.settings, QStringLiteral("tndixrec2.tdx")))
             .field(0)
             .textForm();
-    filesEdit->setText(JoinPath(GetShortPath(folder), QStringLiteral("*.wav")));
+    // Recordings go to the rescue folder while no recording folder is chosen.
+    filesEdit->setText(EncoderFileSelection(folder, platform_.rescueFolder()));
     commandEdit->setText(command);
     bitrateBox->addItems(EncoderBitrates());
     bitrateBox->setCurrentIndex(-1);
@@ -153,10 +153,20 @@ void EncoderWindow::RunEncoderCommand() {
         commandEdit->text().section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
     const CommandLine command = EncoderCommandLine(platform_.folders.EncoderFolder(program),
                                                    commandEdit->text(), filesEdit->text());
-    if (!platform_.programStarter.Start(command, ProgramStarter::Style::Minimized))
-        showMessage_(QStringLiteral("The program \"%1\" could not be started.")
-                         .arg(QDir::toNativeSeparators(
-                             command.program.isEmpty() ? command.text : command.program)));
+    const QString notStarted = QStringLiteral("The program \"%1\" could not be started.")
+                                   .arg(QDir::toNativeSeparators(
+                                       command.program.isEmpty() ? command.text : command.program));
+    if (command.program.isEmpty()) {
+        showMessage_(notStarted);
+        return;
+    }
+    // As before, only a program that cannot be started is reported: what
+    // the encoder makes of its files shows in the files it writes.
+    platform_.programRunner.Run(command.program, command.arguments, this,
+                                [this, notStarted](const ProgramRunner::End& end) {
+                                    if (end.kind == ProgramRunner::End::Kind::NotStarted)
+                                        showMessage_(notStarted);
+                                });
 }
 
 void EncoderWindow::Browse() {

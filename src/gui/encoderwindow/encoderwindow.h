@@ -14,8 +14,8 @@ class QLineEdit;
 class QPushButton;
 
 // The MP3 encoder window: builds the encoder's command line, chooses the WAV
-// files to encode, and starts the encoder. It holds the command line and the
-// file selection that every conversion uses.
+// files to encode, and starts the encoder. The command line it saves gives
+// the options of the conversion after each recording too.
 class EncoderWindow : public QWidget {
     Q_OBJECT
 

@@ -82,6 +82,7 @@ void MainWindow::ConnectHandlers() {
     connect(exitAction, &QAction::triggered, this, [this] { Exit(); });
     connect(goButton, &QPushButton::clicked, this, [this] { Go(); });
     connect(encoderWindowAction, &QAction::triggered, this, [this] { ShowEncoderWindow(); });
+    connect(&encoderJob_, &EncoderJob::finished, this, &MainWindow::ShowConversionResult);
     connect(recordingControlButton, &QPushButton::clicked, this,
             [this] { OpenRecordingControl(); });
     connect(recordingControlAction, &QAction::triggered, this, [this] { OpenRecordingControl(); });

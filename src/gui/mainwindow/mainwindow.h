@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/encoder/encoderjob.h"
 #include "core/files/paths.h"
 #include "core/recording/audioformat.h"
 #include "core/recording/recorder.h"
@@ -81,6 +82,8 @@ class MainWindow : public QWidget {
     // The encoder window, loaded hidden when it is not loaded yet.
     EncoderWindow& LoadedEncoderWindow();
     EncoderWindow* encoderWindow() const; // null while the window is not loaded
+    // The conversions after recording; the encoder may still be running.
+    const EncoderJob& encoderJob() const { return encoderJob_; }
 
     // Desktop shortcuts: the recording mixer, Scheduled Tasks, the
     // recordings folder, the update page, help and the About box.
@@ -201,7 +204,8 @@ class MainWindow : public QWidget {
     void EncoderCheck();
     void ShowEncoderNotice();
     void ShowEncoderWindow();
-    void ConvertAfterRecording(const QString& savedPath);
+    void ConvertAfterRecording(const QString& savedWavPath);
+    void ShowConversionResult(const EncoderJob::Result& result);
 
     // Desktop shortcuts.
     void OpenWebPage(const QString& address);
@@ -241,6 +245,7 @@ class MainWindow : public QWidget {
     bool Unattended() const;
 
     Platform platform_;
+    EncoderJob encoderJob_{platform_.programRunner, platform_.folders};
     SavingNotice* savingNotice_;
     QPointer<EncoderWindow> encoderWindow_;
     QPointer<HelpWindow> helpWindow_;

@@ -31,7 +31,8 @@ void MainWindow::OpenScheduledTasks() {
 void MainWindow::OpenRecordingsFolder() {
     const QString folder = recordingFolder_;
     const QString last = JoinPath(folder, recorder_.lastRecordingName());
-    const bool showLast = recorder_.lastRecordingName() != QLatin1String("empty") && QFileInfo(last).isFile();
+    const bool showLast =
+        recorder_.lastRecordingName() != QLatin1String("empty") && QFileInfo(last).isFile();
     const QString shown = showLast ? last : folder;
     if (!(showLast ? platform_.desktop.ShowFile(last) : platform_.desktop.ShowFolder(folder)))
         ShowMessage(

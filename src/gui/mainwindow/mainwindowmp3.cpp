@@ -49,7 +49,6 @@ EncoderWindow* MainWindow::encoderWindow() const {
 }
 
 void MainWindow::ShowEncoderWindow() {
-
     if (!EncoderPresent()) {
         ShowEncoderNotice();
         return;
@@ -60,10 +59,16 @@ void MainWindow::ShowEncoderWindow() {
     window.activateWindow();
 }
 
-// Runs the encoder's command after a recording was saved, when the box is
-// offered and ticked.
-void MainWindow::ConvertAfterRecording(const QString&) {
-    if (convertToMp3Box->isHidden() || convertToMp3Box->checkState() != Qt::Checked)
+// Converts the recording just saved, when the box is offered and ticked.
+// Nothing was saved when the path is empty.
+void MainWindow::ConvertAfterRecording(const QString& savedWavPath) {
+    if (savedWavPath.isEmpty() || convertToMp3Box->isHidden() ||
+        convertToMp3Box->checkState() != Qt::Checked)
         return;
-    LoadedEncoderWindow().RunEncoderCommand();
+    encoderJob_.Convert(savedWavPath);
+}
+
+void MainWindow::ShowConversionResult(const EncoderJob::Result& result) {
+    ShowMessage(result.Message(),
+                result.written ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
 }

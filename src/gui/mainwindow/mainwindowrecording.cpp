@@ -50,8 +50,19 @@ void MainWindow::ConnectRecorder() {
     connect(&recorder_, &Recorder::saveProgress, savingNotice_, &SavingNotice::ShowProgress);
     connect(&recorder_, &Recorder::saved, this, &MainWindow::ConvertAfterRecording);
     // A scheduled recording ends the program once it is saved, also when
-    // stopped by hand.
-    connect(&recorder_, &Recorder::finished, this, &MainWindow::close);
+    // stopped by hand; once its MP3 is written too, so that the result is told.
+    // The messages it left open end with it.
+    connect(&recorder_, &Recorder::finished, this, [this] {
+        endRequested_ = true;
+        if (!encoderJob_.running()) {
+            EndAfterSave();
+            return;
+        }
+        connect(&encoderJob_, &EncoderJob::finished, this, [this] {
+            if (!encoderJob_.running())
+                EndAfterSave();
+        });
+    });
     connect(minutesBox, &QComboBox::currentIndexChanged, this,
             [this] { recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText())); });
     connect(recordOnOpenBox, &QCheckBox::stateChanged, this, [this] {

@@ -13,7 +13,6 @@
 // never repair, move or delete the same file at once.
 class OrphanedRecordings : public UnsavedRecordings {
   public:
-
     // `riffLimit`: the file size above which a repaired header is RF64.
     explicit OrphanedRecordings(QString folder, qint64 riffLimit = kRiffLimit);
 

@@ -111,8 +111,7 @@ CaptureError WaveAudioDevice::Start() {
         return Refuse(CaptureError::NotReady);
     if (!scratch_) {
         int error = 0;
-        scratch_ = ScratchWavFile::Create(options_.scratchFolder, format_,
-                                          kRiffLimit, &error);
+        scratch_ = ScratchWavFile::Create(options_.scratchFolder, format_, kRiffLimit, &error);
         if (!scratch_)
             return Refuse(CaptureError::WriteFailed, Detail(options_.scratchFolder, error));
     }
@@ -308,7 +307,8 @@ CaptureEvent WaveAudioDevice::EventNow(CaptureEvent::Kind kind) const {
 void WaveAudioDevice::Post(const CaptureEvent& event) {
     QMetaObject::invokeMethod(
         this,
-        [this, event]() mutable {
+        [this, posted = event] {
+            CaptureEvent event = posted;
             // The input taken instead, as the user knows it.
             if (!event.otherInput.isEmpty()) {
                 for (const PulseSource& source : ListPulseSources(options_.server)) {

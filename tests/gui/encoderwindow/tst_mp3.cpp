@@ -1,5 +1,6 @@
 // The MP3 encoder window and the conversion after recording, on doubles.
 #include "core/encoder/encoder.h"
+#include "core/encoder/encoderjob.h"
 #include "gui/encoderwindow/encoderwindow.h"
 #include "gui/mainwindow/mainwindowrun.h"
 
@@ -66,20 +67,21 @@ class TestMp3 : public QObject {
         EncoderWindow& window = OpenFromMenu(run.Load());
         QCOMPARE(window.filesEdit->text(), folder + "/*.wav");
         window.encodeButton->click();
-        QCOMPARE(run.programStarter.started.size(), 1);
-        const CommandLine& command = run.programStarter.started[0];
-        QCOMPARE(command.text, run.program() + "/bladeenc  " + folder + "/*.wav");
-        QCOMPARE(command.program, run.program() + "/bladeenc");
-        QCOMPARE(command.arguments, QStringList{folder + "/*.wav"});
-        QCOMPARE(run.programStarter.styles[0], ProgramStarter::Style::Minimized);
+        QCOMPARE(run.programRunner.calls.size(), 1);
+        QCOMPARE(run.programRunner.calls[0].program, run.program() + "/bladeenc");
+        QCOMPARE(run.programRunner.calls[0].arguments, QStringList{folder + "/*.wav"});
         QCOMPARE(EncoderSettingsBytes(run), QByteArray("\"bladeenc \"\r\n"));
         QVERIFY(window.isVisible()); // the window stays open
 
         Choose(window, "128");
         window.commandEdit->setText(window.commandEdit->text() + " -mono -quit");
-        window.encodeButton->click();
-        QCOMPARE(run.programStarter.started[1].arguments,
+        window.encodeButton->click(); // while the first encoder still runs
+        QCOMPARE(run.programRunner.calls[1].arguments,
                  QStringList({"-128", "-mono", "-quit", folder + "/*.wav"}));
+        // The window reports a program that could not start, not what the
+        // encoder makes of its files.
+        run.programRunner.Finish(0, {ProgramRunner::End::Kind::Exited, 1, "bladeenc: no WAV"});
+        QVERIFY(run.dialogs.messages.isEmpty());
     }
 
     void commandLinesReadBackUnchanged_data() {
@@ -120,11 +122,31 @@ class TestMp3 : public QObject {
         QCOMPARE(OpenFromMenu(form).commandEdit->text(), QString("bladeenc -320"));
     }
 
-    void aRootRecordingFolderGivesTwoSeparators() {
+    // Every WAV file of the recording folder; while none is chosen (or it is
+    // gone), of the folder where recordings then go.
+    void theFileSelectionIsTheRecordingFoldersWavFiles_data() {
+        QTest::addColumn<QString>("folderFile"); // "RECORDINGS": the run's; null: no file
+        QTest::addColumn<QString>("selection");  // "RESCUE": the rescue folder
+        QTest::newRow("a recording folder") << "RECORDINGS"
+                                            << "RECORDINGS/*.wav";
+        QTest::newRow("none chosen") << QString() << "RESCUE/*.wav";
+        QTest::newRow("an empty folder file") << ""
+                                              << "RESCUE/*.wav";
+        QTest::newRow("a folder that is gone") << "RECORDINGS/gone"
+                                               << "RESCUE/*.wav";
+        QTest::newRow("the root: two separators") << "/"
+                                                  << "//*.wav";
+    }
+
+    void theFileSelectionIsTheRecordingFoldersWavFiles() {
+        QFETCH(QString, folderFile);
+        QFETCH(QString, selection);
         Run run;
         run.InstallEncoder();
-        run.WriteFolder("/");
-        QCOMPARE(OpenFromMenu(run.Load()).filesEdit->text(), QString("//*.wav"));
+        if (!folderFile.isNull())
+            run.WriteFolder(folderFile.replace("RECORDINGS", run.recordings()));
+        QCOMPARE(OpenFromMenu(run.Load()).filesEdit->text(),
+                 selection.replace("RECORDINGS", run.recordings()).replace("RESCUE", run.rescue()));
     }
 
     void browseSetsTheFileSelection() {
@@ -148,10 +170,11 @@ class TestMp3 : public QObject {
         Run run;
         run.InstallEncoder();
         QVERIFY(QDir().mkpath(EncoderSettings(run))); // a folder where the file should be
-        run.programStarter.succeeds = false;
         EncoderWindow& window = OpenFromMenu(run.Load());
         window.encodeButton->click();
         window.encodeButton->click();
+        for (qsizetype i = 0; i < 2; ++i)
+            run.programRunner.Finish(i, {ProgramRunner::End::Kind::NotStarted, 0, "execve"});
         QStringList texts;
         for (const auto& message : run.dialogs.messages)
             texts << message.text;
@@ -228,43 +251,122 @@ class TestMp3 : public QObject {
         MainWindow& form = run.Load();
         QVERIFY(Find<QCheckBox>(form, "convertToMp3Box")->isChecked() &&
                 !Find<QCheckBox>(form, "convertToMp3Box")->isHidden());
-        QVERIFY(!form.encoderWindow());
 
         run.RecordAndStopAt(QTime(21, 47));
-        QCOMPARE(run.programStarter.started.size(), 1);
-        QCOMPARE(run.programStarter.started[0].text,
-                 run.program() + "/bladeenc  " + run.recordings() + "/*.wav");
-        QVERIFY(form.encoderWindow() && !form.encoderWindow()->isVisible()); // loaded hidden
+        QCOMPARE(run.programRunner.calls.size(), 1);
 
         Find<QRadioButton>(form, "radioOption")->click(); // Radio: offered no more, tick kept
         QVERIFY(Find<QCheckBox>(form, "convertToMp3Box")->isHidden() &&
                 Find<QCheckBox>(form, "convertToMp3Box")->isChecked());
         run.RecordAndStopAt(QTime(21, 48));
-        QCOMPARE(run.programStarter.started.size(), 1);
+        QCOMPARE(run.programRunner.calls.size(), 1);
 
         Find<QRadioButton>(form, "cdOption")->click();
         run.RecordAndStopAt(QTime(21, 49));
-        QCOMPARE(run.programStarter.started.size(), 2);
-        QCOMPARE(run.programStarter.started[1].text, run.programStarter.started[0].text);
+        QCOMPARE(run.programRunner.calls.size(), 2);
 
-        Find<QAction>(form, "encoderWindowAction")
-            ->trigger(); // shows the window loaded hidden, loaded once
-        QVERIFY(form.encoderWindow()->isVisible());
-        QCOMPARE(form.encoderWindow()->bitrateBox->count(), 14);
-    }
-
-    // The window loaded hidden for a conversion does not keep the program
-    // running once the main window has closed.
-    void aHiddenEncoderWindowDoesNotKeepTheProgramRunning() {
-        Run run;
-        run.InstallEncoder();
-        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",1,0,0,\"\"");
-        MainWindow& form = run.Load();
-        run.RecordAndStopAt(QTime(21, 47));
-        QVERIFY(form.encoderWindow());
+        // The conversions opened no window that could keep the program
+        // running once the main window has closed.
+        QVERIFY(!form.encoderWindow());
         form.close();
         for (QWidget* window : QApplication::topLevelWidgets())
             QVERIFY2(!window->isVisible(), qPrintable(window->objectName()));
+    }
+
+    // Each recording converts the file just saved, wherever it went, with the
+    // saved options; the encoder's end reaches the user as a message.
+    void theRecordingJustSavedIsConverted_data() {
+        QTest::addColumn<QString>("firstFolder");  // in the run's folder; empty: none chosen
+        QTest::addColumn<QString>("secondFolder"); // chosen between the two recordings
+        QTest::newRow("no folder chosen") << ""
+                                          << "";
+        QTest::newRow("a folder with blanks") << "My Recordings"
+                                              << "My Recordings";
+        QTest::newRow("a folder chosen between recordings") << "recordings"
+                                                            << "My Recordings";
+    }
+
+    void theRecordingJustSavedIsConverted() {
+        QFETCH(QString, firstFolder);
+        QFETCH(QString, secondFolder);
+        Run run;
+        run.InstallEncoder();
+        const auto folder = [&run](const QString& name) {
+            QDir(run.dir.path()).mkpath(name);
+            return name.isEmpty() ? run.rescue() : run.dir.filePath(name);
+        };
+        if (!firstFolder.isEmpty())
+            run.WriteFolder(folder(firstFolder));
+        run.WriteFile(EncoderSettings(run), "\"bladeenc -128\"\r\n");
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",1,0,0,\"\"");
+        MainWindow& form = run.Load();
+        run.RecordAndStopAt(QTime(21, 47));
+        if (secondFolder != firstFolder) {
+            run.desktop.answers << folder(secondFolder);
+            Find<QPushButton>(form, "chooseFolderButton")->click();
+        }
+        run.RecordAndStopAt(QTime(21, 48));
+
+        const QStringList saved{folder(firstFolder) + "/" + kBase + ".wav",
+                                folder(secondFolder) +
+                                    "/TandixRecording_03-14-2006_21-47to21-48.wav"};
+        QCOMPARE(run.programRunner.calls.size(), 2);
+        for (int i = 0; i < 2; ++i) {
+            QVERIFY2(QFile::exists(saved[i]), qPrintable(saved[i]));
+            QCOMPARE(run.programRunner.calls[i].program, run.program() + "/bladeenc");
+            QCOMPARE(run.programRunner.calls[i].arguments, QStringList({"-128", saved[i]}));
+        }
+        QVERIFY(form.encoderJob().running());
+
+        const qsizetype before = run.dialogs.messages.size();
+        const QString mp3 = saved[1].chopped(3) + "mp3";
+        run.WriteFile(mp3, "ID3");
+        run.programRunner.Finish(1, {ProgramRunner::End::Kind::Exited, 0, {}});
+        run.programRunner.Finish(0, {ProgramRunner::End::Kind::Exited, 1, "bladeenc: no room"});
+        QVERIFY(!form.encoderJob().running());
+        const QList<FakeDialogs::Message> shown = run.dialogs.messages.mid(before);
+        QCOMPARE(shown.size(), 2);
+        QCOMPARE(shown[0].text, "The MP3 file \"" + mp3 + "\" was written.");
+        QCOMPARE(shown[0].icon, Dialogs::Icon::Information);
+        QCOMPARE(shown[1].text, "The recording \"" + saved[0] +
+                                    "\" could not be converted to MP3: the encoder ended with "
+                                    "status 1 and said \"bladeenc: no room\".");
+        QCOMPARE(shown[1].icon, Dialogs::Icon::Critical);
+        QCOMPARE(shown[1].wait, Dialogs::Wait::No); // nothing waits for a click
+    }
+
+    // A recording that could be saved nowhere is not converted: neither it
+    // nor the recording before it.
+    void aRecordingSavedNowhereIsNotConverted() {
+        Run run;
+        run.InstallEncoder();
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",1,0,0,\"\"");
+        run.Load();
+        run.RecordAndStopAt(QTime(21, 47));
+        run.capture.saveAnswers[run.recordings()] = CaptureError::WriteFailed;
+        run.capture.saveAnswers[run.rescue()] = CaptureError::WriteFailed;
+        run.RecordAndStopAt(QTime(21, 48));
+        QCOMPARE(run.programRunner.calls.size(), 1);
+        QCOMPARE(run.programRunner.calls[0].arguments.last(),
+                 run.recordings() + "/" + kBase + ".wav");
+    }
+
+    // A scheduled run ends after its recording; what the encoder did is
+    // told without waiting for a click, and on stderr.
+    void anUnattendedRunTellsTheResultWithoutWaiting() {
+        Run run;
+        run.InstallEncoder();
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",1,1,0,\"\"");
+        MainWindow& form = run.Load();
+        run.clock.now.setTime(QTime(21, 47));
+        Find<QPushButton>(form, "stopButton")->click();
+        QCOMPARE(run.programRunner.calls.size(), 1);
+        run.programRunner.Finish(0, {ProgramRunner::End::Kind::NotStarted, 0, "execve"});
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QVERIFY(run.dialogs.messages[0].text.contains("could not be converted to MP3"));
+        QCOMPARE(run.dialogs.messages[0].wait, Dialogs::Wait::No);
     }
 };
 

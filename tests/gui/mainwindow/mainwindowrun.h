@@ -6,6 +6,7 @@
 #include "doubles/fakeclock.h"
 #include "doubles/fakedesktop.h"
 #include "doubles/fakedialogs.h"
+#include "doubles/fakeprogramrunner.h"
 #include "doubles/fakeprogramstarter.h"
 #include "doubles/fakesleepinhibitor.h"
 #include "doubles/fakestreamplayer.h"
@@ -42,6 +43,7 @@ struct Run {
     FakeWaveInput waveInput;
     FakeStreamPlayer streamPlayer;
     FakeProgramStarter programStarter;
+    FakeProgramRunner programRunner;
     FakeUnsavedRecordings unsavedRecordings;
     FakeSleepInhibitor sleepInhibitor;
     // The input the window takes instead of the fake one, when set.
@@ -92,9 +94,10 @@ struct Run {
                                  }
                                  return false;
                              });
-        form = std::make_unique<MainWindow>(Platform{dialogs, desktop, Input(), streamPlayer,
-                                                     programStarter, unsavedRecordings, folders},
-                                            *recorder);
+        form = std::make_unique<MainWindow>(
+            Platform{dialogs, desktop, Input(), streamPlayer, programStarter, programRunner,
+                     unsavedRecordings, folders, [this] { return rescue(); }},
+            *recorder);
         form->Load();
         return *form;
     }

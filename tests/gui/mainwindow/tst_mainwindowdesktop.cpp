@@ -217,7 +217,7 @@ class TestMainWindowDesktop : public QObject {
             Find<QAction>(form, "encoderWindowAction")->trigger();
             QVERIFY(form.encoderWindow() && form.encoderWindow()->isVisible());
             form.encoderWindow()->encodeButton->click();
-            QCOMPARE(run.programStarter.started.last().program, encoder);
+            QCOMPARE(run.programRunner.calls.last().program, encoder);
         }
     }
 
