@@ -35,15 +35,15 @@ class TestDesktopWording : public QObject {
     void noFileNamesWindowsThings_data() {
         QTest::addColumn<QString>("file");
         const QString root = QStringLiteral(TANDIX_SOURCE_DIR "/");
-        for (const QString& file : FilesUnder({"src"}, {"*"}) +
-                                       FilesUnder({"resources"}, {"*.htm", "*.html"}))
+        for (const QString& file :
+             FilesUnder({"src"}, {"*"}) + FilesUnder({"resources"}, {"*.htm", "*.html"}))
             QTest::newRow(qPrintable(file.mid(root.size()))) << file;
     }
 
     void noFileNamesWindowsThings() {
         QFETCH(QString, file);
-        static const QStringList kWindowsThings{
-            "SNDVOL", "Explorer.exe", "C:\\", "Windows Scheduled", "MS Sans Serif"};
+        static const QStringList kWindowsThings{"SNDVOL", "Explorer.exe", "C:\\",
+                                                "Windows Scheduled", "MS Sans Serif"};
         QFile source(file);
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QString text = QString::fromUtf8(source.readAll());
