@@ -43,10 +43,8 @@ class TestScratchWavFile : public QObject {
         QTest::addColumn<int>("channels");
         QTest::addColumn<qint64>("riffLimit");
         QTest::addColumn<int>("container");
-        QTest::newRow("8-bit mono, odd length")
-            << 8 << 1 << kRiffLimit << int(SF_FORMAT_WAV);
-        QTest::newRow("16-bit stereo")
-            << 16 << 2 << kRiffLimit << int(SF_FORMAT_WAV);
+        QTest::newRow("8-bit mono, odd length") << 8 << 1 << kRiffLimit << int(SF_FORMAT_WAV);
+        QTest::newRow("16-bit stereo") << 16 << 2 << kRiffLimit << int(SF_FORMAT_WAV);
         // Past the limit the file turns into RF64; a small limit stands in for 4 GiB.
         QTest::newRow("past the limit") << 16 << 2 << qint64(20000) << int(SF_FORMAT_RF64);
     }
@@ -177,8 +175,7 @@ class TestScratchWavFile : public QObject {
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
         int error = 0;
-        QVERIFY(!ScratchWavFile::Create(dir.filePath(folder), AudioFormat{},
-                                        kRiffLimit, &error));
+        QVERIFY(!ScratchWavFile::Create(dir.filePath(folder), AudioFormat{}, kRiffLimit, &error));
         QCOMPARE(error, ENOTDIR);
         QVERIFY(QFileInfo(dir.filePath(plainFile)).isFile());
     }
