@@ -245,7 +245,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         Stop();
     CloseMeterInput();
     platform_.sleepInhibitor.Release();
-    platform_.streamPlayer.Navigate(QString()); // whatever other windows stay open
+    platform_.streamPlayer.Stop(); // whatever other windows stay open
     QCoreApplication::processEvents();
     event->accept();
 }

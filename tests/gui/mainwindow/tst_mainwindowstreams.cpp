@@ -136,7 +136,7 @@ class TestMainWindowStreams : public QObject {
         Run run;
         run.WriteSettings(
             "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,1,\"http://radio.example/live.mp3\"");
-        run.streamPlayer.onNavigate = [&run] { run.device.commands.append("(stream started)"); };
+        run.streamPlayer.onPlay = [&run] { run.device.commands.append("(stream started)"); };
         MainWindow& form = run.Load();
         const qsizetype played = run.device.commands.indexOf("(stream started)");
         QVERIFY(played > 0);
@@ -248,8 +248,9 @@ class TestMainWindowStreams : public QObject {
         MainWindow& form = run.Load();
         Go(form, "http://radio.example/live.mp3");
         form.ShowProgramHelp();
+        QCOMPARE(run.streamPlayer.stops, 0);
         Find<QAction>(form, "exitAction")->trigger();
-        QCOMPARE(run.streamPlayer.addresses.last(), QString());
+        QCOMPARE(run.streamPlayer.stops, 1);
     }
 
     void aListThatCannotBeSavedIsReportedOnce() {
