@@ -24,8 +24,10 @@ class PageFetcher;
 // .asx), when the server's Content-Type says so, or when the player cannot
 // play what came and it turns out to be one. Entries of playlists that lead
 // to playlists are tried too, a few levels deep. Each try has to bring sound
-// within the deadline. The outcome is reported once, after the call that
-// started it has returned: playing, or failed with the reason in plain words.
+// within the deadline. What comes of it is reported after the call that
+// started it has returned: playing once sound comes, and failed, with the
+// reason in plain words, when nothing plays or what played stops with an
+// error.
 class PlaylistResolver : public QObject {
     Q_OBJECT
 

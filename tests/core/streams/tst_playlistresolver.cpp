@@ -2,13 +2,12 @@
 // memory, and a player that answers each address the way a real one does.
 #include "core/streams/playlistresolver.h"
 #include "doubles/fakepagefetcher.h"
+#include "doubles/scriptedplayer.h"
 
-#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTimer>
 
 namespace {
 
@@ -19,64 +18,10 @@ QString R(const QString& path) {
     return QStringLiteral("http://radio.example") + path;
 }
 
-// What the player does with an address it is given.
-struct Reply {
-    bool plays = false;
-    PlayFault fault = PlayFault::Other;
-    QString reason;          // it fails with this, when it does not play
-    QByteArray answeredType; // a web server answered first, with this Content-Type
-};
-
-Reply Plays() {
-    return Reply{true, PlayFault::Other, {}, {}};
-}
-
-Reply Fails(PlayFault fault, const QString& reason) {
-    return Reply{false, fault, reason, {}};
-}
-
-// The server answers and then sends nothing the player takes.
-Reply Answers(const QByteArray& type) {
-    return Reply{false, PlayFault::Other, {}, type};
-}
-
-// Plays what the resolver says to, answering on a later turn of the event
-// loop, and nothing once told to let go.
-class ScriptedPlayer : public QObject {
-  public:
-    ScriptedPlayer(PlaylistResolver& resolver, const QHash<QString, Reply>& replies)
-        : resolver_(resolver), replies_(replies) {
-        connect(&resolver, &PlaylistResolver::play, this, [this](const QString& candidate) {
-            played.append(candidate);
-            const quint64 generation = ++generation_;
-            QTimer::singleShot(0, this, [this, generation, candidate] {
-                if (generation == generation_)
-                    Answer(generation, candidate);
-            });
-        });
-        connect(&resolver, &PlaylistResolver::release, this, [this] { ++generation_; });
-    }
-
-    QStringList played;
-
-  private:
-    void Answer(quint64 generation, const QString& candidate) {
-        const Reply reply = replies_.value(
-            candidate, Fails(PlayFault::Other, QStringLiteral("no reply for ") + candidate));
-        if (!reply.answeredType.isEmpty())
-            resolver_.CandidateAnswered(200, reply.answeredType);
-        if (generation != generation_)
-            return;
-        if (reply.plays)
-            resolver_.CandidatePlaying();
-        else if (!reply.reason.isEmpty())
-            resolver_.CandidateFailed(reply.reason, reply.fault);
-    }
-
-    PlaylistResolver& resolver_;
-    QHash<QString, Reply> replies_;
-    quint64 generation_ = 0;
-};
+using Reply = ScriptedPlayer::Reply;
+const auto Plays = &ScriptedPlayer::Plays;
+const auto Fails = &ScriptedPlayer::Fails;
+const auto Answers = &ScriptedPlayer::Answers;
 
 } // namespace
 
@@ -131,15 +76,19 @@ class TestPlaylistResolver : public QObject {
         web_.Serve(R("/hls.m3u"), "audio/x-mpegurl",
                    "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nsegment1.aac\n");
         replies_[R("/hls.m3u")] = Plays();
-        web_.Serve(R("/stream.m3u"), "audio/mpeg", QByteArray(8000, '\xff'));
+        web_.Serve(R("/stream.m3u"), "audio/mpeg", QByteArray(100, '\xff'));
         replies_[R("/stream.m3u")] = Plays();
         web_.Serve(R("/untyped.pls"), {}, QByteArray(8000, 'x'));
         replies_[R("/untyped.pls")] = Plays();
         replies_[dir_.filePath("a440.wav")] = Plays();
         QVERIFY(WriteFile("a440.wav", "RIFF"));
+        QVERIFY(WriteFile("gaps.m3u", "missing.wav\na440.wav\n"));
         QVERIFY(WriteFile("list.m3u", "\xEF\xBB\xBF#EXTM3U\r\n#EXTINF:-1,Tone\r\na440.wav\r\n"));
 
         // Servers and playlists that fail.
+        web_.Serve(R("/hls.m3u8"), "application/vnd.apple.mpegurl",
+                   "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nsegment1.aac\n");
+        replies_[R("/hls.m3u8")] = Fails(PlayFault::UnknownContent, "No HLS here.");
         web_.Serve(R("/dead.pls"), "audio/x-scpls",
                    "[playlist]\nFile1=" + dead + "\nFile2=" + dead);
         web_.Serve(R("/empty.m3u"), "audio/x-mpegurl", "#EXTM3U\n");
@@ -195,6 +144,9 @@ class TestPlaylistResolver : public QObject {
         QTest::newRow("local M3U with a relative entry")
             << dir_.filePath("list.m3u") << QStringList{dir_.filePath("a440.wav")} << QStringList{}
             << "";
+        QTest::newRow("local M3U whose first file is missing")
+            << dir_.filePath("gaps.m3u") << QStringList{dir_.filePath("a440.wav")} << QStringList{}
+            << "";
         QTest::newRow("PLS whose first mirror is dead")
             << R("/mirrors.pls") << QStringList{R("/dead.mp3"), R("/live.mp3")}
             << QStringList{R("/mirrors.pls")} << "";
@@ -233,6 +185,9 @@ class TestPlaylistResolver : public QObject {
         QTest::newRow("a stream that stops: the server is asked why")
             << R("/stops.mp3") << QStringList{R("/stops.mp3")} << QStringList{R("/stops.mp3")}
             << "File Not Found";
+        QTest::newRow("HLS the player cannot play is not tried again")
+            << R("/hls.m3u8") << QStringList{R("/hls.m3u8")} << QStringList{R("/hls.m3u8")}
+            << "No HLS here";
         QTest::newRow("no such file") << dir_.filePath("missing.mp3") << QStringList{}
                                       << QStringList{} << "there is no such file";
         QTest::newRow("a local file that is neither sound nor playlist")
