@@ -1,10 +1,10 @@
 // Plays one address with the program's stream player until killed, for
 // stream_start.sh, which times the sound's arrival at the sink. Prints the
-// monotonic clock (seconds) at the moment Navigate is called, the clock that
+// monotonic clock (seconds) at the moment Play is called, the clock that
 // Python's time.monotonic() reads.
 //   bench_stream_start ADDRESS [--at-once]
-// By default GStreamer is set up first and Navigate comes after, as when the
-// user presses Go in a window that has been open a while; --at-once navigates
+// By default GStreamer is set up first and Play comes after, as when the
+// user presses Go in a window that has been open a while; --at-once plays
 // straight after start-up, as a scheduled start does.
 #include "platform/linux/gststreamplayer.h"
 
@@ -24,11 +24,11 @@ constexpr int kReadyPollMs = 10;
 // Quiet time after set-up, so that nothing else still loads when Go comes.
 constexpr int kSettleMs = 500;
 
-void NavigateNow(GstStreamPlayer& player, const QString& address) {
+void PlayNow(GstStreamPlayer& player, const QString& address) {
     const auto now = std::chrono::steady_clock::now().time_since_epoch();
-    std::printf("navigate %.6f\n", std::chrono::duration<double>(now).count());
+    std::printf("play %.6f\n", std::chrono::duration<double>(now).count());
     std::fflush(stdout);
-    player.Navigate(address);
+    player.Play(address);
 }
 
 } // namespace
@@ -48,7 +48,7 @@ int main(int argc, char* argv[]) {
         QCoreApplication::exit(1);
     });
     if (atOnce) {
-        NavigateNow(player, address);
+        PlayNow(player, address);
         return app.exec();
     }
     player.Prepare();
@@ -57,7 +57,7 @@ int main(int argc, char* argv[]) {
         if (!gst_is_initialized())
             return;
         poll.stop();
-        QTimer::singleShot(kSettleMs, [&] { NavigateNow(player, address); });
+        QTimer::singleShot(kSettleMs, [&] { PlayNow(player, address); });
     });
     poll.start(kReadyPollMs);
     return app.exec();

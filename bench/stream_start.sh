@@ -6,8 +6,8 @@
 # "Sound at the sink" is the moment parec, reading the sink's monitor with a
 # 5 ms latency, first hears the tone (any sample past 1% of full scale).
 # Both players are timed from the moment they are told to play:
-#   program, Go:      Navigate in a running program whose GStreamer is set up
-#   program, at once: Navigate straight after exec, GStreamer set up meanwhile
+#   program, Go:      Play in a running program whose GStreamer is set up
+#   program, at once: Play straight after exec, GStreamer set up meanwhile
 #   gst-launch:       exec of gst-launch-1.0 playbin uri=...
 # "at once" and gst-launch both pay for process start and GStreamer's set-up,
 # so they compare like for like; "Go" is what a user waits for after pressing
@@ -99,7 +99,7 @@ def timed(command, reads_start):
                                stderr=subprocess.PIPE, text=True)
     if reads_start:
         line = process.stdout.readline().split()
-        if len(line) != 2 or line[0] != "navigate":
+        if len(line) != 2 or line[0] != "play":
             process.kill()
             print(f"  {command[0]}: {process.stderr.read()[-500:]}")
             return None

@@ -12,11 +12,13 @@ class StreamPlayer : public QObject {
     using QObject::QObject;
 
     // Starts playing `address` (a stream, a playlist or a file) in place of
-    // whatever plays now, and returns at once; an empty address stops.
-    virtual void Navigate(const QString& address) = 0;
+    // whatever plays now, and returns at once. An empty address plays
+    // nothing: it stops what plays.
+    virtual void Play(const QString& address) = 0;
+    virtual void Stop() = 0;
 
   signals:
-    // The signals arrive on the window thread, for the address last navigated to.
+    // The signals arrive on the window thread, for the address last played.
     void playing(const QString& address);
     void titleChanged(const QString& title);
     void stopped(const QString& address); // the end of a file or stream

@@ -6,15 +6,18 @@
 
 #include <functional>
 
-// A stream player that records the addresses it is asked to play.
+// A stream player that records the addresses it is asked to play, and how
+// often it is told to stop.
 class FakeStreamPlayer : public StreamPlayer {
   public:
-    void Navigate(const QString& address) override {
+    void Play(const QString& address) override {
         addresses.append(address);
-        if (onNavigate)
-            onNavigate();
+        if (onPlay)
+            onPlay();
     }
+    void Stop() override { ++stops; }
 
     QStringList addresses;
-    std::function<void()> onNavigate;
+    int stops = 0;
+    std::function<void()> onPlay;
 };

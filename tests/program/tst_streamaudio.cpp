@@ -165,11 +165,11 @@ class TestStreamAudio : public QObject {
         return MedianFrequency(ReadSoundFile(path));
     }
 
-    // Navigate, timed: it must return at once.
-    static void Navigate(StreamPlayer& player, const QString& address) {
+    // Play, timed: it must return at once.
+    static void Play(StreamPlayer& player, const QString& address) {
         QElapsedTimer clock;
         clock.start();
-        player.Navigate(address);
+        player.Play(address);
         QVERIFY2(clock.elapsed() <= kWindowBudgetMs,
                  qPrintable(QString("%1 ms").arg(clock.elapsed())));
     }
@@ -238,7 +238,7 @@ class TestStreamAudio : public QObject {
         GstStreamPlayer player;
         QSignalSpy playing(&player, &StreamPlayer::playing);
         QSignalSpy failed(&player, &StreamPlayer::failed);
-        Navigate(player, address);
+        Play(player, address);
         QVERIFY2(playing.wait(kSignalWaitMs),
                  failed.isEmpty() ? "" : qPrintable(failed.first().at(1).toString()));
         QCOMPARE(playing.first().first().toString(), address);
@@ -251,7 +251,7 @@ class TestStreamAudio : public QObject {
     void theStreamTitleArrives() {
         GstStreamPlayer player;
         QSignalSpy titles(&player, &StreamPlayer::titleChanged);
-        Navigate(player, Radio("/live.mp3"));
+        Play(player, Radio("/live.mp3"));
         QTRY_VERIFY_WITH_TIMEOUT(titles.contains(QVariantList{QString("Tandix Test Tone")}), 5000);
     }
 
@@ -285,7 +285,7 @@ class TestStreamAudio : public QObject {
         text.close();
         GstStreamPlayer player;
         QSignalSpy failed(&player, &StreamPlayer::failed);
-        Navigate(player, address);
+        Play(player, address);
         QVERIFY(failed.wait(kSignalWaitMs));
         QTest::qWait(200);
         QCOMPARE(failed.size(), 1);
@@ -299,13 +299,13 @@ class TestStreamAudio : public QObject {
         QTcpServer silent;
         QVERIFY(silent.listen(QHostAddress::LocalHost));
         GstStreamPlayer player;
-        Navigate(player, QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(silent.serverPort()));
+        Play(player, QStringLiteral("http://127.0.0.1:%1/live.mp3").arg(silent.serverPort()));
         QTRY_VERIFY_WITH_TIMEOUT(silent.hasPendingConnections(), 8000);
         QTest::qWait(300);
         QSignalSpy playing(&player, &StreamPlayer::playing);
-        Navigate(player, Radio("/live.mp3"));
+        Play(player, Radio("/live.mp3"));
         QVERIFY(playing.wait(3000));
-        Navigate(player, QString()); // stops
+        player.Stop();
         QTest::qWait(300);
         QVERIFY(std::abs(RecordedFrequency()) < 1); // silence once stopped
     }

@@ -218,6 +218,20 @@ bool IsHlsPlaylist(const QByteArray& content) {
     return HasHlsTags(Text(content));
 }
 
+bool IsMediaContentType(const QByteArray& contentType) {
+    const QByteArray type = contentType.split(';').first().trimmed().toLower();
+    if (PlaylistFormatOfContentType(type) != PlaylistFormat::None ||
+        type.startsWith("video/x-ms-") || type.startsWith("audio/x-ms-"))
+        return false;
+    return type.startsWith("audio/") || type.startsWith("video/") || type == "application/ogg";
+}
+
+bool MayBePlaylist(const QByteArray& start, const QByteArray& contentType) {
+    const qsizetype lineEnd = start.lastIndexOf('\n');
+    return RecognisePlaylist(lineEnd < 0 ? start : start.left(lineEnd + 1), contentType) !=
+           PlaylistFormat::None;
+}
+
 QStringList PlaylistEntries(const QByteArray& content, const QUrl& playlist,
                             PlaylistFormat format) {
     QStringList entries;

@@ -31,6 +31,15 @@ PlaylistFormat RecognisePlaylist(const QByteArray& content, const QByteArray& co
 
 bool IsHlsPlaylist(const QByteArray& content);
 
+// Whether a Content-Type names sound or pictures, which no playlist is served
+// as (but ASX, which comes as video/x-ms-asf and its kin, and is told by its
+// content).
+bool IsMediaContentType(const QByteArray& contentType);
+
+// Whether the start of what a server sends may still be a playlist, judged
+// on its complete lines only.
+bool MayBePlaylist(const QByteArray& start, const QByteArray& contentType);
+
 // The entries of a playlist in the given format, in order, each resolved
 // against the playlist's own address (after redirects): a relative or
 // server-absolute entry of a web playlist becomes a web address, one of a

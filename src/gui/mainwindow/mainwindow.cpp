@@ -221,7 +221,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         }
     }
     CloseMeterInput();
-    platform_.streamPlayer.Navigate(QString()); // whatever other windows stay open
+    platform_.streamPlayer.Stop(); // whatever other windows stay open
     event->accept();
 }
 

@@ -22,7 +22,7 @@ void MainWindow::LoadStreamList() {
 void MainWindow::PlayStream(const QString& address) {
     streamStatusLabel->clear();
     goButton->setToolTip(kGoTip);
-    platform_.streamPlayer.Navigate(address);
+    platform_.streamPlayer.Play(address);
 }
 
 void MainWindow::StartStreamOnOpen() {

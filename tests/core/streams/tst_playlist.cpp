@@ -180,6 +180,42 @@ class TestPlaylist : public QObject {
         QCOMPARE(RecognisePlaylist(content, contentType), format);
     }
 
+    // What the start of an answer says: a stream is given up on as soon as it
+    // cannot be a playlist.
+    void theStartOfAnAnswerTellsAStreamFromAPlaylist_data() {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QByteArray>("contentType");
+        QTest::addColumn<bool>("media");
+        QTest::addColumn<bool>("mayBePlaylist");
+        QTest::newRow("MP3 stream")
+            << QByteArray("\xFF\xFB\x90\x00", 4) << QByteArray("audio/mpeg") << true << false;
+        QTest::newRow("Ogg stream")
+            << QByteArray("OggS") << QByteArray("application/ogg") << true << false;
+        QTest::newRow("pls, type with parameters")
+            << QByteArray("[playlist]\n") << QByteArray("Audio/X-SCPLS; charset=utf-8") << false
+            << true;
+        QTest::newRow("asx served as video/x-ms-asf")
+            << QByteArray("<asx version=\"3.0\">\n") << QByteArray("video/x-ms-asf") << false
+            << true;
+        QTest::newRow("wma type, told by its content")
+            << QByteArray("\x30\x26\xB2\x75", 4) << QByteArray("audio/x-ms-wma") << false << false;
+        QTest::newRow("pls served as text, its first line complete")
+            << QByteArray("[playlist]\nFile1=http://a.example/1") << QByteArray("text/plain")
+            << false << true;
+        QTest::newRow("bare address, only complete lines count")
+            << QByteArray("http://a.example/1\nnot an addr") << QByteArray() << false << true;
+        QTest::newRow("untyped noise") << QByteArray(4096, 'x') << QByteArray() << false << false;
+    }
+
+    void theStartOfAnAnswerTellsAStreamFromAPlaylist() {
+        QFETCH(QByteArray, start);
+        QFETCH(QByteArray, contentType);
+        QFETCH(bool, media);
+        QFETCH(bool, mayBePlaylist);
+        QCOMPARE(IsMediaContentType(contentType), media);
+        QCOMPARE(MayBePlaylist(start, contentType), mayBePlaylist);
+    }
+
     void addressesNameTheirFormat_data() {
         QTest::addColumn<QString>("address");
         QTest::addColumn<PlaylistFormat>("format");

@@ -138,7 +138,7 @@ class TestMainWindowStreams : public QObject {
         run.WriteSettings(
             "#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"60\",0,1,1,\"http://radio.example/live.mp3\"");
         RecorderState whenPlayed = RecorderState::Idle;
-        run.streamPlayer.onNavigate = [&run, &whenPlayed] { whenPlayed = run.recorder->state(); };
+        run.streamPlayer.onPlay = [&run, &whenPlayed] { whenPlayed = run.recorder->state(); };
         MainWindow& form = run.Load();
         QCOMPARE(whenPlayed, RecorderState::Recording);
         QCOMPARE(run.streamPlayer.addresses, QStringList{"http://radio.example/live.mp3"});
@@ -248,8 +248,9 @@ class TestMainWindowStreams : public QObject {
         MainWindow& form = run.Load();
         Go(form, "http://radio.example/live.mp3");
         form.ShowProgramHelp();
+        QCOMPARE(run.streamPlayer.stops, 0);
         Find<QAction>(form, "exitAction")->trigger();
-        QCOMPARE(run.streamPlayer.addresses.last(), QString());
+        QCOMPARE(run.streamPlayer.stops, 1);
     }
 
     void aListThatCannotBeSavedIsReportedOnce() {
