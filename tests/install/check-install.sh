@@ -34,6 +34,7 @@ expected=(
     "644 usr/share/man/man1/tandix-audio-recorder.1.gz gz:packaging/tandix-audio-recorder.1"
     "644 usr/share/doc/tandix-audio-recorder/copyright packaging/copyright"
     "644 usr/share/doc/tandix-audio-recorder/changelog.gz gz:packaging/changelog"
+    "644 usr/share/lintian/overrides/tandix-audio-recorder packaging/lintian-overrides"
 )
 desktop=usr/share/applications/org.tandix.AudioRecorder.desktop
 metainfo=usr/share/metainfo/org.tandix.AudioRecorder.metainfo.xml
