@@ -5,8 +5,8 @@
 set -euo pipefail
 
 packages=(
-    # build
-    cmake g++ make pkg-config qt6-base-dev qt6-svg-dev libpulse-dev
+    # build, hardened with Debian's flags (dpkg-buildflags)
+    cmake g++ make pkg-config dpkg-dev qt6-base-dev qt6-svg-dev libpulse-dev
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
     # run: playing streams (Icecast/Shoutcast MP3, Ogg, AAC, HLS) to the sound
     # server, and LAME behind the MP3 encoder front end
@@ -17,10 +17,12 @@ if [ "${1:-}" = test ]; then
     packages+=(
         # the private audio server and its tools, reading WAV files back, the
         # private Icecast radio and its source, a private system bus with a
-        # stand-in logind, and checking the installed desktop entry and
-        # AppStream file
+        # stand-in logind, an X server, its window lister and the session bus
+        # launcher of a plain X11 login, and checking the installed desktop
+        # entry, the AppStream file and the Debian package
         pulseaudio pulseaudio-utils libsndfile1-dev icecast2 ffmpeg curl
-        dbus-daemon python3-dbusmock desktop-file-utils appstream
+        dbus-daemon python3-dbusmock xvfb x11-utils dbus-x11
+        desktop-file-utils appstream lintian
     )
 fi
 

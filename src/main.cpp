@@ -11,6 +11,7 @@
 #include "platform/linux/processrunner.h"
 #include "platform/linux/processstarter.h"
 #include "platform/linux/pulsewaveinput.h"
+#include "platform/linux/sessionbusautolaunch.h"
 #include "platform/linux/systemdtimers.h"
 #include "platform/linux/terminationsignals.h"
 #include "platform/linux/wavaudiodevice.h"
@@ -32,6 +33,8 @@ int main(int argc, char* argv[]) {
     // Logout, shutdown and Ctrl+C are caught from the first moment: a signal
     // that comes while the program starts ends it once start-up allows.
     TerminationSignals::Install();
+    // Before Qt's X11 accessibility and menu bar look for a session bus.
+    DisableSessionBusAutolaunch();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandix Audio Recorder"));
     // Desktops match the window to its menu entry and icon by this name.

@@ -3,7 +3,7 @@
 # there: the exact files and folders with their modes, the copied files
 # against their sources, the desktop entry and the AppStream file with their
 # validators. Where dpkg-deb is present, it also builds the Debian package and
-# checks its contents and its control fields.
+# checks its contents, its control fields and (with lintian) its hardening.
 #
 # Usage: check-install.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
@@ -34,6 +34,7 @@ expected=(
     "644 usr/share/man/man1/tandix-audio-recorder.1.gz gz:packaging/tandix-audio-recorder.1"
     "644 usr/share/doc/tandix-audio-recorder/copyright packaging/copyright"
     "644 usr/share/doc/tandix-audio-recorder/changelog.gz gz:packaging/changelog"
+    "644 usr/share/lintian/overrides/tandix-audio-recorder packaging/lintian-overrides"
 )
 desktop=usr/share/applications/org.tandix.AudioRecorder.desktop
 metainfo=usr/share/metainfo/org.tandix.AudioRecorder.metainfo.xml
@@ -160,6 +161,15 @@ else
     check_contents "$unpacked"
     if command -v readelf >/dev/null && readelf -S "$unpacked/usr/bin/tandix-audio-recorder" | grep -q '\.symtab'; then
         fail "the packaged program is not stripped"
+    fi
+
+    # Built as Debian builds its packages: lintian finds no hardening missing
+    # (relro, bind now, PIE, stack protector, fortified functions).
+    if command -v lintian >/dev/null; then
+        hardening=$(lintian -EIL +pedantic "$deb" 2>&1 | grep 'hardening-' || true)
+        [ -z "$hardening" ] || fail "lintian finds hardening missing: $hardening"
+    else
+        echo "lintian missing: the program's hardening is not checked"
     fi
 
     # Control fields that the table states exactly; the relation lists are
