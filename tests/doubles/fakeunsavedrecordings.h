@@ -7,12 +7,15 @@
 // Unsaved recordings that the test sets. Saves and deletes are recorded in
 // `log` ("save PATH to TARGET", "delete PATH"); a non-empty `refusal` makes
 // them fail with that reason, else they take the recording off the list.
+// Saves answer before they return, as a rename does.
 class FakeUnsavedRecordings : public UnsavedRecordings {
   public:
     QList<Recording> Find() override { return recordings; }
-    bool Save(const Recording& recording, const QString& target, QString* reason) override {
+    void Save(const Recording& recording, const QString& target, QObject*, SaveDone done) override {
         log.append(QStringLiteral("save %1 to %2").arg(recording.path, target));
-        return Done(recording, reason);
+        QString reason;
+        const bool saved = Done(recording, &reason);
+        done(saved, reason);
     }
     bool Delete(const Recording& recording, QString* reason) override {
         log.append(QStringLiteral("delete %1").arg(recording.path));

@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sndfile.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -85,6 +86,23 @@ class Recorder {
   private:
     int fd_;
 };
+
+// Saves and waits for the answer, which a copy across file systems gives
+// only later.
+bool SaveAndWait(OrphanedRecordings& orphans, const UnsavedRecordings::Recording& recording,
+                 const QString& target, QString* reason, bool* answeredAtOnce = nullptr) {
+    QObject context;
+    std::optional<bool> saved;
+    orphans.Save(recording, target, &context, [&](bool ok, const QString& why) {
+        saved = ok;
+        *reason = why;
+    });
+    if (answeredAtOnce)
+        *answeredAtOnce = saved.has_value();
+    if (!QTest::qWaitFor([&] { return saved.has_value(); }, 60000))
+        *reason = QStringLiteral("no answer within a minute");
+    return saved.value_or(false);
+}
 
 } // namespace
 
@@ -262,7 +280,7 @@ class TestOrphanedRecordings : public QObject {
         QVERIFY(recorder.Lock());
         const QString target = dir.filePath("saved.wav");
         QString reason;
-        QVERIFY(save ? !orphans.Save(found[0], target, &reason)
+        QVERIFY(save ? !SaveAndWait(orphans, found[0], target, &reason)
                      : !orphans.Delete(found[0], &reason));
         QVERIFY(!reason.isEmpty());
         QCOMPARE(Contents(found[0].path), repaired);
@@ -320,9 +338,19 @@ class TestOrphanedRecordings : public QObject {
         }
     }
 
+    void saveMovesItIntoPlace_data() {
+        QTest::addColumn<QString>("targetFolder"); // empty: a temporary folder beside it
+        QTest::newRow("same file system") << QString();
+        // tmpfs: the recording is copied on a worker, and stays locked meanwhile.
+        QTest::newRow("across file systems") << QString("/dev/shm");
+    }
+
     void saveMovesItIntoPlace() {
+        QFETCH(QString, targetFolder);
         QTemporaryDir dir;
-        QTemporaryDir music;
+        QTemporaryDir music(targetFolder.isEmpty() ? QDir::tempPath() + "/music-XXXXXX"
+                                                   : targetFolder + "/music-XXXXXX");
+        QVERIFY(music.isValid());
         QVERIFY(Write(dir.filePath(kName), StaleOrphan()));
         OrphanedRecordings orphans(dir.path());
         const QList<UnsavedRecordings::Recording> found = orphans.Find();
@@ -331,10 +359,15 @@ class TestOrphanedRecordings : public QObject {
 
         const QString target = music.filePath("concert.wav");
         QString reason;
-        QVERIFY2(orphans.Save(found[0], target, &reason), qPrintable(reason));
+        bool answeredAtOnce = false;
+        QVERIFY2(SaveAndWait(orphans, found[0], target, &reason, &answeredAtOnce),
+                 qPrintable(reason));
+        QCOMPARE(answeredAtOnce, targetFolder.isEmpty());
         QCOMPARE(Contents(target), repaired);
         QVERIFY(!QFileInfo::exists(found[0].path));
         QVERIFY(orphans.Find().isEmpty());
+        QVERIFY(QDir(music.path()).entryList(QDir::Hidden | QDir::Files) ==
+                QStringList{"concert.wav"}); // no copy left beside it
     }
 
     void saveRefusesAndKeepsTheRecording_data() {
@@ -362,7 +395,7 @@ class TestOrphanedRecordings : public QObject {
         const QByteArray repaired = Contents(found[0].path);
 
         QString given;
-        QVERIFY(!orphans.Save(found[0], target, &given));
+        QVERIFY(!SaveAndWait(orphans, found[0], target, &given));
         QCOMPARE(given, reason);
         QCOMPARE(Contents(found[0].path), repaired);
         QCOMPARE(Contents(target), exists ? kept : QByteArray());
@@ -395,7 +428,7 @@ class TestOrphanedRecordings : public QObject {
         OrphanedRecordings orphans(dir.path());
         QString reason;
         QVERIFY(!orphans.Delete(outside, &reason));
-        QVERIFY(!orphans.Save(outside, dir.filePath("moved.wav"), &reason));
+        QVERIFY(!SaveAndWait(orphans, outside, dir.filePath("moved.wav"), &reason));
         QCOMPARE(Contents(outside.path), StaleOrphan());
     }
 

@@ -292,27 +292,36 @@ QString Recorder::FolderForSaving() const {
 // Nobody is there to ask: each is saved under a name that says it was
 // recovered, and nothing is deleted.
 void Recorder::SaveUnsavedRecordings() {
-    UnsavedRecordings& unsaved = ports_.unsavedRecordings;
-    for (const UnsavedRecordings::Recording& recording : unsaved.Find()) {
-        const QString base = RecoveredBaseName(recording.started, recording.lastWritten, true);
-        QString reason;
-        QString target;
-        bool saved = false;
-        for (const QString& folder : {FolderForSaving(), ports_.rescueFolder()}) {
-            target = JoinPath(folder, FreeName(folder, base) + QStringLiteral(".wav"));
-            saved = unsaved.Save(recording, target, &reason);
-            if (saved)
-                break;
-        }
-        if (saved)
-            qWarning(
-                "A recording left unsaved by an earlier run was recovered and saved as \"%s\".",
-                qPrintable(QDir::toNativeSeparators(target)));
-        else
-            qWarning("A recording left unsaved by an earlier run (\"%s\") could not be saved: %s. "
-                     "It is kept where it is.",
-                     qPrintable(QDir::toNativeSeparators(recording.path)), qPrintable(reason));
-    }
+    SaveUnsaved(ports_.unsavedRecordings.Find(), {});
+}
+
+void Recorder::SaveUnsaved(QList<UnsavedRecordings::Recording> left, QStringList folders) {
+    if (left.isEmpty())
+        return;
+    if (folders.isEmpty())
+        folders = QStringList{FolderForSaving(), ports_.rescueFolder()};
+    const UnsavedRecordings::Recording recording = left.first();
+    const QString folder = folders.takeFirst();
+    const QString base = RecoveredBaseName(recording.started, recording.lastWritten, true);
+    const QString target = JoinPath(folder, FreeName(folder, base) + QStringLiteral(".wav"));
+    ports_.unsavedRecordings.Save(
+        recording, target, this,
+        [this, left, folders, target](bool saved, const QString& reason) mutable {
+            const UnsavedRecordings::Recording recording = left.takeFirst();
+            if (saved) {
+                qWarning("A recording left unsaved by an earlier run was recovered and saved as "
+                         "\"%s\".",
+                         qPrintable(QDir::toNativeSeparators(target)));
+            } else if (!folders.isEmpty()) {
+                left.prepend(recording); // the rescue folder next
+                return SaveUnsaved(left, folders);
+            } else {
+                qWarning("A recording left unsaved by an earlier run (\"%s\") could not be "
+                         "saved: %s. It is kept where it is.",
+                         qPrintable(QDir::toNativeSeparators(recording.path)), qPrintable(reason));
+            }
+            SaveUnsaved(left, {});
+        });
 }
 
 void Recorder::RemoveUnfinishedCopies() {

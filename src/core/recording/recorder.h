@@ -2,6 +2,7 @@
 
 #include "audioformat.h"
 #include "captureport.h"
+#include "unsavedrecordings.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -13,7 +14,6 @@
 class Clock;
 class QTimer;
 class SleepInhibitor;
-class UnsavedRecordings;
 
 enum class RecorderState { Idle, Recording, Paused, Saving };
 enum class MessageSeverity { Plain, Information, Critical };
@@ -109,6 +109,8 @@ class Recorder : public QObject {
     void SaveFinished(CaptureError result);
     void SaveDone(bool savedToFile);
     void Reported(const CaptureEvent& event);
+    // One after another, so that each name is chosen once the one before is taken.
+    void SaveUnsaved(QList<UnsavedRecordings::Recording> left, QStringList folders);
     void StartCounting();
     void StopCounting();
 

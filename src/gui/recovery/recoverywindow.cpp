@@ -91,11 +91,13 @@ RecoveryWindow::RecoveryWindow(UnsavedRecordings& recordings,
 }
 
 void RecoveryWindow::UpdateButtons() {
-    const bool chosen = table->currentRow() >= 0 && !table->selectedItems().isEmpty();
+    const bool chosen = !saving_ && table->currentRow() >= 0 && !table->selectedItems().isEmpty();
     saveButton->setEnabled(chosen);
     deleteButton->setEnabled(chosen);
 }
 
+// A save across file systems copies in the background; the window goes on
+// and its buttons wait for it.
 void RecoveryWindow::SaveChosen() {
     const int row = table->currentRow();
     if (row < 0 || row >= found_.size())
@@ -105,16 +107,32 @@ void RecoveryWindow::SaveChosen() {
     const QString name =
         FreeName(folder, RecoveredBaseName(recording.started, recording.lastWritten, false));
     const QString target = JoinPath(folder, name + QStringLiteral(".wav"));
-    QString reason;
-    if (!recordings_.Save(recording, target, &reason)) {
+    saving_ = true;
+    UpdateButtons();
+    status->setText(QStringLiteral("Saving as \"%1\"...").arg(QDir::toNativeSeparators(target)));
+    recordings_.Save(recording, target, this,
+                     [this, path = recording.path, target](bool saved, const QString& reason) {
+                         saving_ = false;
+                         SaveFinished(path, target, saved, reason);
+                     });
+}
+
+void RecoveryWindow::SaveFinished(const QString& path, const QString& target, bool saved,
+                                  const QString& reason) {
+    if (!saved) {
+        status->clear();
+        UpdateButtons();
         dialogs_.ShowMessage(this,
                              QStringLiteral("The recording could not be saved as \"%1\": %2.")
                                  .arg(QDir::toNativeSeparators(target), reason),
-                             kTitle, Dialogs::Icon::Critical, Dialogs::Wait::UntilClosed);
+                             kTitle, Dialogs::Icon::Critical, Dialogs::Wait::No);
         return;
     }
     status->setText(QStringLiteral("Saved as \"%1\".").arg(QDir::toNativeSeparators(target)));
-    Forget(row);
+    for (int row = 0; row < found_.size(); ++row) {
+        if (found_[row].path == path)
+            return Forget(row);
+    }
 }
 
 void RecoveryWindow::DeleteChosen() {

@@ -31,12 +31,15 @@ class RecoveryWindow : public QWidget {
 
   private:
     void SaveChosen();
+    void SaveFinished(const QString& path, const QString& target, bool saved,
+                      const QString& reason);
     void DeleteChosen();
     void Forget(int row);
     void UpdateButtons();
 
     UnsavedRecordings& recordings_;
     QList<UnsavedRecordings::Recording> found_;
+    bool saving_ = false; // a save copies in the background
     std::function<QString()> folder_;
     Dialogs& dialogs_;
 };

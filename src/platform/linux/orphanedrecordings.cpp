@@ -4,14 +4,17 @@
 #include "savefile.h"
 #include "scratchwavheader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
+#include <memory>
 #include <optional>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -175,18 +178,36 @@ QList<UnsavedRecordings::Recording> OrphanedRecordings::Find() {
     return found;
 }
 
-bool OrphanedRecordings::Save(const Recording& recording, const QString& target, QString* reason) {
-    if (!InFolder(folder_, recording.path, reason))
-        return false;
-    const LockedFile file(recording.path);
-    if (!Taken(file, reason))
-        return false;
-    int cause = 0;
-    if (MoveWithoutOverwrite(recording.path, target, &cause) != CaptureError::None) {
-        SetReason(reason, qt_error_string(cause));
-        return false;
-    }
-    return true;
+OrphanedRecordings::~OrphanedRecordings() {
+    for (std::thread& copier : copiers_)
+        copier.join();
+}
+
+void OrphanedRecordings::Save(const Recording& recording, const QString& target, QObject* context,
+                              SaveDone done) {
+    QString reason;
+    if (!InFolder(folder_, recording.path, &reason))
+        return done(false, reason);
+    auto file = std::make_shared<const LockedFile>(recording.path);
+    if (!Taken(*file, &reason))
+        return done(false, reason);
+    const int error = RenameWithoutReplacing(recording.path, target);
+    if (error != EXDEV)
+        return done(error == 0, error == 0 ? QString() : qt_error_string(error));
+    // Across file systems: copied on a worker, the recording locked until
+    // the copy is done. The answer goes back through the application object,
+    // where `context` is looked at on its own thread only.
+    copiers_.emplace_back([file, from = recording.path, target,
+                           context = QPointer<QObject>(context), done = std::move(done)] {
+        const int copyError = CopyThenRename(from, target);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(),
+            [context, done, copyError] {
+                if (context)
+                    done(copyError == 0, copyError == 0 ? QString() : qt_error_string(copyError));
+            },
+            Qt::QueuedConnection);
+    });
 }
 
 bool OrphanedRecordings::Delete(const Recording& recording, QString* reason) {

@@ -5,6 +5,9 @@
 
 #include <QString>
 
+#include <thread>
+#include <vector>
+
 // The recordings in the folder of unsaved recordings that no recorder holds.
 //
 // A recorder holds flock(LOCK_EX) on its file for as long as it writes it, so
@@ -18,10 +21,16 @@ class OrphanedRecordings : public UnsavedRecordings {
 
     QList<Recording> Find() override;
     void RemoveLeftovers(const QString& folder) override;
-    bool Save(const Recording& recording, const QString& target, QString* reason) override;
+    // A save across file systems copies on a worker thread, the recording
+    // locked until it is done; destroying this waits for the copies.
+    void Save(const Recording& recording, const QString& target, QObject* context,
+              SaveDone done) override;
     bool Delete(const Recording& recording, QString* reason) override;
+
+    ~OrphanedRecordings() override;
 
   private:
     QString folder_;
+    std::vector<std::thread> copiers_;
     qint64 riffLimit_;
 };

@@ -1,7 +1,5 @@
 #include "savefile.h"
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,7 +10,6 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -130,39 +127,6 @@ int CopyThenRename(const QString& from, const QString& to, const Progress& progr
     return 0;
 }
 
-namespace {
-
-// CopyThenRename on a worker thread. This thread waits in its own event
-// handling rather than in a QEventLoop, which quit() or exit() would end
-// early; the worker posts each report and its end here. Every post goes to
-// `here`, whose pending posts die with it, and the end is the last one, so
-// nothing can arrive after this returns.
-int CopyWhileHandlingEvents(const QString& from, const QString& to, const Progress& progress) {
-    if (!QAbstractEventDispatcher::instance())
-        return CopyThenRename(from, to, progress); // no events to handle on this thread
-    QObject here;
-    bool done = false;
-    int error = 0;
-    Progress postProgress;
-    if (progress) {
-        postProgress = [&here, &progress](int percent) {
-            QMetaObject::invokeMethod(
-                &here, [&progress, percent] { progress(percent); }, Qt::QueuedConnection);
-        };
-    }
-    std::thread worker([&] {
-        error = CopyThenRename(from, to, postProgress);
-        QMetaObject::invokeMethod(
-            &here, [&done] { done = true; }, Qt::QueuedConnection);
-    });
-    while (!done)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    worker.join();
-    return error;
-}
-
-} // namespace
-
 CaptureError SaveErrorFor(int error) {
     switch (error) {
     case 0:
@@ -182,15 +146,6 @@ CaptureError SaveErrorFor(int error) {
 // (ENOENT), so nothing is checked beforehand that could change meanwhile.
 int RenameWithoutReplacing(const QString& from, const QString& to) {
     return RenameNoReplace(QFile::encodeName(from), QFile::encodeName(to));
-}
-
-CaptureError MoveWithoutOverwrite(const QString& from, const QString& to, int* cause) {
-    int error = RenameWithoutReplacing(from, to);
-    if (error == EXDEV)
-        error = CopyWhileHandlingEvents(from, to, {});
-    if (cause)
-        *cause = error;
-    return SaveErrorFor(error);
 }
 
 int RemoveAbandonedCopies(const QString& folder) {

@@ -21,10 +21,6 @@ int RenameWithoutReplacing(const QString& from, const QString& to);
 int CopyThenRename(const QString& from, const QString& to,
                    const std::function<void(int percent)>& progress = {});
 
-// The rename, else the copy, waiting for the copy in the calling thread's
-// event handling so that a window stays responsive.
-CaptureError MoveWithoutOverwrite(const QString& from, const QString& to, int* cause = nullptr);
-
 // The capture's answer for an error of the above.
 CaptureError SaveErrorFor(int error);
 
