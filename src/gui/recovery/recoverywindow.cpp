@@ -150,7 +150,7 @@ void RecoveryWindow::DeleteChosen() {
     if (!recordings_.Delete(recording, &reason)) {
         dialogs_.ShowMessage(this,
                              QStringLiteral("The recording could not be deleted: %1.").arg(reason),
-                             kTitle, Dialogs::Icon::Critical, Dialogs::Wait::UntilClosed);
+                             kTitle, Dialogs::Icon::Critical, Dialogs::Wait::No);
         return;
     }
     status->setText(QStringLiteral("Deleted."));
