@@ -11,7 +11,7 @@
 #include "platform/linux/processrunner.h"
 #include "platform/linux/processstarter.h"
 #include "platform/linux/pulsewaveinput.h"
-#include "platform/linux/sessionbusautolaunch.h"
+#include "platform/linux/sessionbus.h"
 #include "platform/linux/systemdtimers.h"
 #include "platform/linux/terminationsignals.h"
 #include "platform/linux/wavaudiodevice.h"

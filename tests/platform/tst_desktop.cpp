@@ -4,6 +4,7 @@
 #include "core/desktop/schedule.h"
 #include "platform/linux/linuxdesktop.h"
 #include "platform/linux/processstarter.h"
+#include "platform/linux/sessionbus.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
@@ -183,6 +184,9 @@ class TestDesktop : public QObject {
         QTest::newRow("also in a list") << "unix:path=/nowhere;autolaunch:"
                                         << "nothing"
                                         << "";
+        QTest::newRow("an address that names no bus") << "disabled:"
+                                                      << "socket"
+                                                      << "";
         QTest::newRow("a file that is no socket") << ""
                                                   << "file"
                                                   << "";
@@ -210,8 +214,7 @@ class TestDesktop : public QObject {
         }
         if (address == "SOCKET")
             address = "unix:path=" + dir.path() + "/run%20time/bus";
-        QCOMPARE(LinuxDesktop::SessionBusAddress(environment, runtime == "none" ? "" : folder),
-                 address);
+        QCOMPARE(SessionBusAddress(environment, runtime == "none" ? "" : folder), address);
     }
 
     void foldersFilesAndWebPagesOpen_data() {
@@ -300,7 +303,7 @@ class TestDesktop : public QObject {
                                  kBusTimeoutMs);
         QVERIFY2(bus.state() == QProcess::Running, "dbus-daemon ended");
 
-        const QString address = LinuxDesktop::SessionBusAddress({}, runtime);
+        const QString address = SessionBusAddress({}, runtime);
         QVERIFY(!address.isEmpty());
         FileManagerStandIn fileManager;
         {

@@ -1,7 +1,7 @@
 // Which session bus address the program leaves in its environment: the one
 // it was given, none where the user session's bus is, and one that names no
 // bus where there is none, so that nothing in the process launches one.
-#include "platform/linux/sessionbusautolaunch.h"
+#include "platform/linux/sessionbus.h"
 
 #include <QFile>
 #include <QLocalServer>
@@ -34,6 +34,8 @@ class TestSessionBusAutolaunch : public QObject {
         QTest::newRow("no bus") << unset << RuntimeBus::None << QByteArray("disabled:");
         QTest::newRow("a file that is no bus")
             << unset << RuntimeBus::PlainFile << QByteArray("disabled:");
+        QTest::newRow("an address that would launch one")
+            << QByteArray("autolaunch:") << RuntimeBus::None << QByteArray("disabled:");
         QTest::newRow("an empty address")
             << QByteArray("") << RuntimeBus::None << QByteArray("disabled:");
     }

@@ -1,5 +1,7 @@
 #include "linuxdesktop.h"
 
+#include "sessionbus.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
@@ -11,8 +13,6 @@
 #include <QStandardPaths>
 #include <QUrl>
 
-#include <sys/stat.h>
-
 namespace {
 
 // pavucontrol's and pavucontrol-qt's page of input devices, where the input
@@ -21,26 +21,6 @@ const QString kInputDevicesTab = QStringLiteral("--tab=4");
 
 const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
 const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
-
-bool IsSocket(const QString& path) {
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
-}
-
-// A path in a D-Bus address: every byte but a few safe ones %-escaped.
-QString EscapeAddressValue(const QString& value) {
-    QString escaped;
-    for (const char byte : value.toUtf8()) {
-        const auto c = static_cast<unsigned char>(byte);
-        const bool safe = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                          (c >= '0' && c <= '9') || QByteArrayView("-_/.\\*").contains(char(c));
-        if (safe)
-            escaped += QLatin1Char(char(c));
-        else
-            escaped += QStringLiteral("%%1").arg(c, 2, 16, QLatin1Char('0'));
-    }
-    return escaped;
-}
 
 } // namespace
 
@@ -78,16 +58,6 @@ QList<LinuxDesktop::Program> LinuxDesktop::MixerPrograms(const QString& currentD
                 {QStringLiteral("mate-volume-control"), {QStringLiteral("--page=input")}});
     }
     return programs;
-}
-
-QString LinuxDesktop::SessionBusAddress(const QString& fromEnvironment,
-                                        const QString& runtimeFolder) {
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment.contains(QLatin1String("autolaunch:")) ? QString() : fromEnvironment;
-    if (runtimeFolder.isEmpty())
-        return QString();
-    const QString socket = QDir(runtimeFolder).filePath(QStringLiteral("bus"));
-    return IsSocket(socket) ? QStringLiteral("unix:path=") + EscapeAddressValue(socket) : QString();
 }
 
 bool LinuxDesktop::OpenRecordingMixer() {

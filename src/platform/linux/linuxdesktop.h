@@ -51,11 +51,6 @@ class LinuxDesktop : public Desktop {
     // one: another desktop's settings program may refuse to run or show
     // settings that do not apply.
     static QList<Program> MixerPrograms(const QString& currentDesktop);
-    // The session bus to use: `fromEnvironment` (DBUS_SESSION_BUS_ADDRESS),
-    // else the user bus socket in `runtimeFolder` (XDG_RUNTIME_DIR). Empty
-    // when neither exists, and for an address that would start a bus: the
-    // program never leaves a bus of its own running.
-    static QString SessionBusAddress(const QString& fromEnvironment, const QString& runtimeFolder);
 
   private:
     Services services_;
