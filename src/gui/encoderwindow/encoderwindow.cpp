@@ -1,5 +1,7 @@
 #include "encoderwindow.h"
 
+#include "gui/pictures/named.h"
+
 #include "core/encoder/encoder.h"
 #include "core/files/paths.h"
 #include "core/settings/settingsrecord.h"
@@ -16,15 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename Widget> Widget* Named(Widget* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 EncoderWindow::EncoderWindow(Platform platform, MessageSink showMessage, QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |

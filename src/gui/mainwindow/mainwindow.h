@@ -189,6 +189,7 @@ class MainWindow : public QWidget {
     QAction* aboutAction;
 
     void BuildControls();
+    void LayOutControls();
     void BuildMenus();
     void ConnectHandlers();
     void CenterOnScreen();
