@@ -7,7 +7,6 @@
 #include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/processrunner.h"
-#include "platform/linux/processstarter.h"
 
 #include "platform/linux/pulsewaveinput.h"
 
@@ -54,13 +53,12 @@ int main(int argc, char* argv[]) {
     LinuxDesktop desktop;
     PulseWaveInput input;
     GstStreamPlayer player;
-    ProcessStarter starter;
     OrphanedRecordings unsaved(program.filePath("unsaved"));
     LogindSleepInhibitor sleepInhibitor;
     Recorder recorder(
         {device, clock, sleepInhibitor, unsaved, [&program] { return program.path(); }});
     ProcessRunner runner;
-    MainWindow form(Platform{dialogs, desktop, input, player, starter, runner, unsaved,
+    MainWindow form(Platform{dialogs, desktop, input, player, runner, unsaved,
                              ProgramFolders::Beside(program.path()),
                              [&program] { return program.path(); }},
                     recorder);

@@ -9,7 +9,6 @@
 #include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/processrunner.h"
-#include "platform/linux/processstarter.h"
 #include "platform/linux/pulsewaveinput.h"
 #include "platform/linux/sessionbus.h"
 #include "platform/linux/systemdtimers.h"
@@ -47,7 +46,6 @@ int main(int argc, char* argv[]) {
     LinuxDesktop desktop;
     PulseWaveInput waveInput;
     GstStreamPlayer streamPlayer;
-    ProcessStarter programStarter;
     ProcessRunner programRunner; // outlives the window: see ProcessRunner
     OrphanedRecordings unsavedRecordings(WaveAudioDevice::DefaultScratchFolder());
     LogindSleepInhibitor sleepInhibitor;
@@ -68,8 +66,8 @@ int main(int argc, char* argv[]) {
                                                 });
                          });
 
-    MainWindow window(Platform{dialogs, desktop, waveInput, streamPlayer, programStarter,
-                               programRunner, unsavedRecordings, folders, &MusicOrHomeFolder},
+    MainWindow window(Platform{dialogs, desktop, waveInput, streamPlayer, programRunner,
+                               unsavedRecordings, folders, &MusicOrHomeFolder},
                       recorder);
 
     // The program's own "Scheduled Tasks" window keeps the systemd user

@@ -9,7 +9,6 @@
 class Desktop;
 class Dialogs;
 class ProgramRunner;
-class ProgramStarter;
 class StreamPlayer;
 class UnsavedRecordings;
 class WaveInput;
@@ -21,7 +20,6 @@ struct Platform {
     Desktop& desktop;
     WaveInput& waveInput;
     StreamPlayer& streamPlayer;
-    ProgramStarter& programStarter;
     ProgramRunner& programRunner;
     UnsavedRecordings& unsavedRecordings;
 

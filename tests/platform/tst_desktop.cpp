@@ -3,7 +3,6 @@
 // schedule's systemd units, and how programs are started.
 #include "core/desktop/schedule.h"
 #include "platform/linux/linuxdesktop.h"
-#include "platform/linux/processstarter.h"
 #include "platform/linux/sessionbus.h"
 
 #include <QDBusConnection>
@@ -396,18 +395,6 @@ class TestDesktop : public QObject {
             ServiceUnitText("/opt/My Apps/100% \"tandix\"/tandix-audio-recorder", {});
         QVERIFY(text.contains(
             "ExecStart=\"/opt/My Apps/100%% \\\"tandix\\\"/tandix-audio-recorder\"\n"));
-    }
-
-    void programsStartWithoutAShell() {
-        QTemporaryDir dir;
-        ProcessStarter starter;
-        const QString marker = dir.filePath("a b; echo injected > c");
-
-        CommandLine command{"", "/usr/bin/touch", {marker}};
-        QVERIFY(starter.Start(command, ProgramStarter::Style::Minimized));
-        QTRY_VERIFY(QFile::exists(marker)); // one argument, taken as it is
-        QVERIFY(!starter.Start({"", dir.filePath("no-such-program"), {}},
-                               ProgramStarter::Style::Normal));
     }
 };
 

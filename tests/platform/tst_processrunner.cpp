@@ -111,6 +111,20 @@ class TestProcessRunner : public QObject {
 
     // A killed program is told as one that did not finish; one whose caller
     // is gone is told to nobody.
+    // Blanks and a semicolon in an argument are the argument's own.
+    void programsStartWithoutAShell() {
+        QTemporaryDir dir;
+        ProcessRunner runner;
+        QObject context;
+        const QString marker = dir.filePath("a b; echo injected > c");
+        bool ended = false;
+        runner.Run("/usr/bin/touch", {marker}, &context,
+                   [&ended](const ProgramRunner::End&) { ended = true; });
+        QTRY_VERIFY(ended);
+        QVERIFY(QFile::exists(marker));
+        QVERIFY(!QFile::exists(dir.filePath("c")));
+    }
+
     void aKilledProgramIsToldOnlyWhileItsCallerIsThere() {
         ProcessRunner runner;
         auto caller = std::make_unique<QObject>();

@@ -70,6 +70,23 @@ class TestSessionBusAutolaunch : public QObject {
         if (address)
             QCOMPARE(*address, expected);
     }
+
+    // Programs the program starts find a bus as they would have.
+    void startedProgramsDoNotInheritTheGuard_data() {
+        QTest::addColumn<QByteArray>("address");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("the guard") << QByteArray("disabled:") << false;
+        QTest::newRow("a real bus") << QByteArray("unix:path=/run/user/1000/bus") << true;
+    }
+
+    void startedProgramsDoNotInheritTheGuard() {
+        QFETCH(QByteArray, address);
+        QFETCH(bool, kept);
+        qputenv("DBUS_SESSION_BUS_ADDRESS", address);
+        const QProcessEnvironment environment = ChildEnvironment();
+        QCOMPARE(environment.contains("DBUS_SESSION_BUS_ADDRESS"), kept);
+        QCOMPARE(environment.value("PATH"), qEnvironmentVariable("PATH"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSessionBusAutolaunch)

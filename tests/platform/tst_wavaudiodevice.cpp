@@ -346,6 +346,29 @@ class TestWaveAudioDevice : public QObject {
         QCOMPARE(SaveAs(device, file("again.wav")), CaptureError::NothingRecorded);
     }
 
+    // A recording that could be saved nowhere is not lost when the next one
+    // begins or the program ends: it stays where unsaved recordings are kept,
+    // unlocked, for the next start to offer.
+    void aRecordingSavedNowhereOutlivesTheNextOneAndTheDevice() {
+        Play(1.5, [](double) { return 1000.0; });
+        auto device = std::make_unique<WaveAudioDevice>(WaveAudioDevice::Options{scratch(), {}});
+        Record(*device);
+        QTest::qWait(500);
+        QCOMPARE(SaveAs(*device, file("no such folder/x.wav")), CaptureError::CannotSave);
+        const QStringList kept = scratchFiles();
+        QCOMPARE(kept.size(), 1);
+        Record(*device);
+        QTest::qWait(300);
+        QVERIFY(scratchFiles().contains(kept.first()));
+        device.reset();
+        QCOMPARE(scratchFiles(), kept); // the second, never saved, is discarded
+        const int fd =
+            open(QFile::encodeName(QDir(scratch()).filePath(kept.first())).constData(), O_RDONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(flock(fd, LOCK_EX | LOCK_NB), 0); // nobody holds it
+        close(fd);
+    }
+
     // Opening again or discarding drops the unsaved recording: nothing is
     // left to save, and the next take holds none of it.
     void openingAgainOrDiscardingDropsTheUnsavedSound_data() {

@@ -41,7 +41,7 @@ QString EncoderNotice(const QString& encoderFolder) {
 }
 
 QString EncoderFileSelection(const QString& recordingFolder, const QString& otherFolder) {
-    const QString existing = GetShortPath(recordingFolder);
+    const QString existing = ExistingPath(recordingFolder);
     return JoinPath(existing.isEmpty() ? otherFolder : existing, QStringLiteral("*.wav"));
 }
 

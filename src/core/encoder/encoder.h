@@ -8,7 +8,6 @@
 // The external MP3 encoder, looked for in the encoder's folders (see
 // ProgramFolders), and the file that remembers its command line.
 inline constexpr char kEncoderProgram[] = "bladeenc";
-inline constexpr char kEncoderSettingsFile[] = "tndixrec3.tdx";
 // The command line before anything is chosen, and after Clear.
 inline const QString kClearedEncoderCommand = QStringLiteral("bladeenc ");
 

@@ -1,5 +1,7 @@
 #include "encoderjob.h"
 
+#include "core/settings/settingsfiles.h"
+
 #include "core/encoder/encoder.h"
 #include "core/files/paths.h"
 
@@ -65,9 +67,8 @@ void EncoderJob::Convert(const QString& wavPath) {
         return;
     }
     const QString encoder = JoinPath(*folder, program);
-    const QString command =
-        ReadEncoderCommand(JoinPath(folders_.settings, QLatin1String(kEncoderSettingsFile)))
-            .value_or(kClearedEncoderCommand);
+    const QString command = ReadEncoderCommand(SettingsFiles(folders_.settings).EncoderPath())
+                                .value_or(kClearedEncoderCommand);
     runner_.Run(encoder, EncoderOptions(command) << wavPath, this,
                 [this, wavPath, encoder](const ProgramRunner::End& end) {
                     Finish(Outcome(wavPath, encoder, end));

@@ -19,7 +19,7 @@ bool FileExists(const QString& path) {
     return file.open(QIODevice::ReadOnly);
 }
 
-QString GetShortPath(const QString& path) {
+QString ExistingPath(const QString& path) {
     if (path.isEmpty() || !QFileInfo::exists(path))
         return QString();
     return path;

@@ -8,10 +8,9 @@
 // separator is dropped first; a folder or a missing file gives false.
 bool FileExists(const QString& path);
 
-// The form of an existing file or folder's path that the program hands to the
-// capture device and to command lines. On Linux that is the path as it is; a
-// path that does not exist gives the empty string.
-QString GetShortPath(const QString& path);
+// The path of an existing file or folder as it is; empty for a path that does
+// not exist.
+QString ExistingPath(const QString& path);
 
 // The folder that holds the program's executable (see ProgramFolders for
 // where its settings, encoder and help pages are).

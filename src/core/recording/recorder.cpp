@@ -138,8 +138,9 @@ void Recorder::Stop() {
     ticker_->stop();
     ports_.sleepInhibitor.Release();
     SetState(RecorderState::Saving);
-    startStamp_.replace(QLatin1Char(':'), QLatin1Char('-'));
-    baseName_ = BaseName(startStamp_, StopTime(ports_.clock.Now()));
+    QString stamp = startStamp_;
+    baseName_ =
+        BaseName(stamp.replace(QLatin1Char(':'), QLatin1Char('-')), StopTime(ports_.clock.Now()));
     folderAnswer_ = CaptureError::None;
     if (folder_.isEmpty()) {
         folderAnswer_ = CaptureError::CannotSave;
@@ -167,7 +168,8 @@ void Recorder::SaveFinished(CaptureError result) {
         return;
     if (step == SaveStep::Folder) {
         if (result == CaptureError::None || result == CaptureError::NothingRecorded) {
-            lastSavedPath_ = saveTarget_;
+            if (result == CaptureError::None)
+                lastSavedPath_ = saveTarget_;
             lastRecordingName_ = saveName_ + QStringLiteral(".wav");
             SaveDone(result == CaptureError::None);
             return;
@@ -191,11 +193,12 @@ void Recorder::SaveFinished(CaptureError result) {
         SaveDone(true);
         return;
     }
-    // The capture keeps the recording until the next one starts.
+    // The capture lets go of the recording where it is kept while it is made:
+    // the next start offers it again.
     lastRecordingName_ = baseName_ + QStringLiteral(".wav");
     Tell(QStringLiteral(
-             "%1 It could not be saved in \"%2\" either: %3. The recording is kept until the "
-             "next recording starts.")
+             "%1 It could not be saved in \"%2\" either: %3. The recording is kept, and offered "
+             "again the next time Tandix Audio Recorder starts.")
              .arg(why, QDir::toNativeSeparators(rescueFolder_), CaptureErrorText(result)));
     SaveDone(false);
 }
@@ -213,9 +216,11 @@ void Recorder::SaveDone(bool savedToFile) {
                       QDir::toNativeSeparators(lastSavedPath_)));
     elapsedSeconds_ = 0;
     recordedBeforePause_ = 0;
-    SetState(RecorderState::Idle);
+    // What follows a saved recording (its MP3) starts before anything that
+    // the end of the save lets go on, such as closing the window.
     if (savedToFile)
         emit saved(lastSavedPath_);
+    SetState(RecorderState::Idle);
     if (unattended_)
         emit finished();
 }

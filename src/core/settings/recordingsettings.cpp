@@ -1,37 +1,32 @@
 #include "recordingsettings.h"
 
-#include "core/files/paths.h"
 #include "core/recording/minutes.h"
 #include "core/recording/qualitypreset.h"
 #include "core/recording/recorder.h"
-#include "mainsettings.h"
+#include "settingsfiles.h"
 
 RecordingSettings ReadRecordingSettings(const QString& settingsFolder) {
-    const SettingsRecord main =
-        ReadSettingsFile(JoinPath(settingsFolder, QLatin1String(kMainSettingsFile)));
+    const SettingsFiles files(settingsFolder);
+    const MainSettings main = files.ReadMain().settings;
     RecordingSettings settings;
-    const std::optional<Qt::CheckState> startOnOpen = CheckStateFromField(main.field(7));
-    settings.startOnOpen = startOnOpen && *startOnOpen != Qt::Unchecked;
-    // The options are exclusive: of several the file selects, the last one
-    // the window sets (CD, then Radio, then Telephone) is selected; "Stereo"
-    // is read as any Boolean.
-    const bool stereo = main.field(4).toBoolean();
-    const std::pair<int, Quality> qualities[] = {
-        {2, Quality::CD}, {1, Quality::Radio}, {0, Quality::Telephone}};
-    for (const auto& [field, quality] : qualities) {
-        if (OptionFromField(main.field(field))) {
-            settings.format = FormatFor(quality, stereo);
-            break;
-        }
-    }
-    const QString minutes = main.field(5).textForm();
-    if (MinutesEntries().contains(minutes))
-        settings.minutes = MinutesFromText(minutes);
-    settings.folder =
-        ReadSettingsFile(JoinPath(settingsFolder, QLatin1String(kFolderFile))).field(0).textForm();
-    settings.input =
-        ReadSettingsFile(JoinPath(settingsFolder, QLatin1String(kInputFile))).field(0).textForm();
+    settings.startOnOpen = main.startRecording.value_or(Qt::Unchecked) != Qt::Unchecked;
+    settings.format = ChosenFormat(main);
+    if (MinutesEntries().contains(main.minutes))
+        settings.minutes = MinutesFromText(main.minutes);
+    settings.folder = files.ReadFolder();
+    settings.input = files.ReadInput();
     return settings;
+}
+
+AudioFormat ChosenFormat(const MainSettings& settings) {
+    const std::pair<bool, Quality> qualities[] = {{settings.cd, Quality::CD},
+                                                  {settings.radio, Quality::Radio},
+                                                  {settings.telephone, Quality::Telephone}};
+    for (const auto& [selected, quality] : qualities) {
+        if (selected)
+            return FormatFor(quality, settings.stereo);
+    }
+    return AudioFormat{};
 }
 
 bool StartRecordingOnOpen(Recorder& recorder, const RecordingSettings& settings,

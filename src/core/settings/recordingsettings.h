@@ -8,6 +8,7 @@
 #include <optional>
 
 class Recorder;
+struct MainSettings;
 
 // What the settings files say of the next recording, read as the main
 // window reads them.
@@ -20,6 +21,11 @@ struct RecordingSettings {
 };
 
 RecordingSettings ReadRecordingSettings(const QString& settingsFolder);
+
+// The format the settings choose: of several qualities selected, CD, then
+// Radio, then Telephone; 16-bit stereo with "Stereo", else 8-bit mono; the
+// first format without a quality.
+AudioFormat ChosenFormat(const MainSettings& settings);
 
 // A start that the settings files make a recording: the recorder records at
 // once, unattended, before any window is built. `inputExists` tells whether

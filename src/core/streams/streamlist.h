@@ -3,9 +3,8 @@
 #include <QString>
 #include <QStringList>
 
-// The list of stream addresses, kept in the program folder one address a
-// line, each between double quotes, ending in CR LF.
-inline constexpr char kStreamListFile[] = "tandixURL.tdx";
+// The list of stream addresses (SettingsFiles::StreamListPath), one address
+// a line, each between double quotes, ending in CR LF.
 
 // Every line up to its CR LF (a lone CR also ends a line, a lone LF does
 // not), with every double quote removed; a missing file gives no entries.

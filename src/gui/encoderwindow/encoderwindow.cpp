@@ -4,7 +4,7 @@
 
 #include "core/encoder/encoder.h"
 #include "core/files/paths.h"
-#include "core/settings/settingsrecord.h"
+#include "core/settings/settingsfiles.h"
 #include "core/system/commandline.h"
 #include "core/system/programrunner.h"
 #include "platform/dialogs.h"
@@ -116,15 +116,12 @@ EncoderWindow::EncoderWindow(Platform platform, MessageSink showMessage, QWidget
 }
 
 QString EncoderWindow::SettingsPath() const {
-    return JoinPath(platform_.folders.settings, QLatin1String(kEncoderSettingsFile));
+    return SettingsFiles(platform_.folders.settings).EncoderPath();
 }
 
 void EncoderWindow::Load() {
     const QString command = ReadEncoderCommand(SettingsPath()).value_or(kClearedEncoderCommand);
-    const QString folder =
-        ReadSettingsFile(JoinPath(platform_.folders.settings, QStringLiteral("tndixrec2.tdx")))
-            .field(0)
-            .textForm();
+    const QString folder = SettingsFiles(platform_.folders.settings).ReadFolder();
     // Recordings go to the rescue folder while no recording folder is chosen.
     filesEdit->setText(EncoderFileSelection(folder, platform_.rescueFolder()));
     commandEdit->setText(command);
@@ -167,5 +164,5 @@ void EncoderWindow::Browse() {
         this, QStringLiteral("Select a WAV file (CD quality only)"),
         QStringLiteral("Select WAV recording - CD quality "), QStringLiteral("*.wav"));
     if (!file.isEmpty())
-        filesEdit->setText(GetShortPath(file));
+        filesEdit->setText(ExistingPath(file));
 }

@@ -7,8 +7,6 @@
 #include "gui/recovery/recoverywindow.h"
 #include "savingnotice.h"
 
-#include "core/system/clock.h"
-#include "core/system/sleepinhibitor.h"
 #include "platform/streamplayer.h"
 #include "platform/waveinput.h"
 
@@ -162,19 +160,14 @@ void MainWindow::CenterOnScreen() {
 void MainWindow::Load() {
     startingUp_ = true;
     PrepareMeters();
+    LoadStreamList(); // before the address is shown: a first entry would take its place
     LoadSettings();
-    LoadStreamList();
     ListInputDevices();
-    ApplySettings();
     LoadInputChoice();
     StartStreamOnOpen();
     ShowRecorderState(recorder_.state());
     RecoverUnsavedRecordings(); // after a scheduled start has begun to record
     startingUp_ = false;
-    // A damaged settings file is used as far as it reads, and rewritten only
-    // when the user changes a setting.
-    if (std::exchange(settingsChangedDuringStartUp_, false) && !held_.damaged())
-        SaveSettings();
     if (endRequested_) {
         EndRun();
         return;
@@ -198,6 +191,14 @@ void MainWindow::EndRun() {
 // Closes the window once nothing is left to save; at the end of the run, the
 // program's other windows too.
 void MainWindow::EndAfterSave() {
+    if (encoderJob_.running()) {
+        // The MP3 of the recording just saved is written, and its result
+        // told, first.
+        connect(
+            &encoderJob_, &EncoderJob::finished, this, [this] { EndAfterSave(); },
+            Qt::SingleShotConnection);
+        return;
+    }
     closeAfterSave_ = false;
     close();
     if (endRequested_) {

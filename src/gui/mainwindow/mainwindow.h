@@ -4,7 +4,7 @@
 #include "core/files/paths.h"
 #include "core/recording/audioformat.h"
 #include "core/recording/recorder.h"
-#include "core/settings/settingsrecord.h"
+#include "core/settings/settingsfiles.h"
 #include "core/streams/streamlist.h"
 #include "core/streams/streamstations.h"
 #include "platform/dialogs.h"
@@ -110,7 +110,7 @@ class MainWindow : public QWidget {
     bool recordOnOpen() const;
     void TickRecordOnOpen();
 
-    const QString& recordingFolder() const { return recordingFolder_; }
+    const QString& recordingFolder() const { return recorder_.folder(); }
 
   signals:
     void recordOnOpenChanged();
@@ -195,9 +195,10 @@ class MainWindow : public QWidget {
     void CenterOnScreen();
 
     // Settings.
+    MainSettings ShownSettings() const;
     void SaveSettings();
     void LoadSettings();
-    void ApplySettings();
+    void ShowSettings(const MainSettings& settings);
     void UpdateConvertOption();
     static void SetOption(QRadioButton* option, bool selected);
 
@@ -235,7 +236,6 @@ class MainWindow : public QWidget {
     void CloseMeterInput();
 
     // The recording.
-    AudioFormat ChosenFormat() const;
     void ConnectRecorder();
     void ShowRecorderState(RecorderState state);
     void EndAfterSave();
@@ -254,12 +254,10 @@ class MainWindow : public QWidget {
     QPointer<RecoveryWindow> recoveryWindow_;
     QPixmap background_;
 
-    SettingsRecord held_; // the main settings file as read at start-up
-    QString recordingFolder_;
     Recorder& recorder_;
 
     // The addresses the address box lists, kept in the settings folder.
-    StreamStations stations_{JoinPath(platform_.folders.settings, QLatin1String(kStreamListFile))};
+    StreamStations stations_{SettingsFiles(platform_.folders.settings).StreamListPath()};
     bool toldStreamListFailure_ = false;
     QString chosenInput_; // the audio server's name for it; empty: the default input
     bool toldInputGone_ = false;
@@ -270,9 +268,6 @@ class MainWindow : public QWidget {
     QTimer* meterWatchdog_;
 
     bool startingUp_ = false;
-    // Handlers that run during start-up leave one write of the settings file
-    // for its end, instead of one each.
-    bool settingsChangedDuringStartUp_ = false;
     // The settings file, as read, starts a recording at once: an unattended
     // run, where no message may wait for a click.
     bool recordOnOpenInFile_ = false;

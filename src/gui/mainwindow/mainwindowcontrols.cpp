@@ -10,7 +10,6 @@
 #include "gui/recovery/recoverywindow.h"
 #include "savingnotice.h"
 
-#include "core/system/sleepinhibitor.h"
 #include "platform/streamplayer.h"
 #include "platform/waveinput.h"
 

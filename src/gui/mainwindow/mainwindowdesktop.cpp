@@ -27,14 +27,16 @@ void MainWindow::OpenScheduledTasks() {
     emit scheduledTasksRequested();
 }
 
-// The folder, with the last recording selected once one has been saved in it.
+// The chosen folder (the rescue folder while none is chosen), with the last
+// recording selected when it was saved there.
 void MainWindow::OpenRecordingsFolder() {
-    const QString folder = recordingFolder_;
-    const QString last = JoinPath(folder, recorder_.lastRecordingName());
-    const bool showLast =
-        recorder_.lastRecordingName() != QLatin1String("empty") && QFileInfo(last).isFile();
-    const QString shown = showLast ? last : folder;
-    if (!(showLast ? platform_.desktop.ShowFile(last) : platform_.desktop.ShowFolder(folder)))
+    const QString folder =
+        recorder_.folder().isEmpty() ? recorder_.FolderForSaving() : recorder_.folder();
+    const QFileInfo last(recorder_.lastSavedPath());
+    const bool showLast = !recorder_.lastSavedPath().isEmpty() && last.isFile() &&
+                          last.absolutePath() == QFileInfo(folder).absoluteFilePath();
+    const QString shown = showLast ? last.filePath() : folder;
+    if (!(showLast ? platform_.desktop.ShowFile(shown) : platform_.desktop.ShowFolder(shown)))
         ShowMessage(
             QStringLiteral("\"%1\" could not be opened.").arg(QDir::toNativeSeparators(shown)));
 }

@@ -2,7 +2,7 @@
 #include "mainwindow.h"
 
 #include "core/files/paths.h"
-#include "core/settings/mainsettings.h"
+#include "core/settings/settingsfiles.h"
 #include "platform/desktop.h"
 
 #include <QLineEdit>
@@ -11,11 +11,9 @@ void MainWindow::ChooseRecordingFolder() {
     const QString path = platform_.desktop.ChooseFolder(this, QStringLiteral("Select a folder"));
     if (path.isEmpty())
         return;
-    recordingFolder_ = path;
     recorder_.SetFolder(path); // a recording under way is saved there too
     // A folder file that cannot be written is skipped: this run still uses
     // the new folder, the next start reads the old file.
-    WriteSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kFolderFile)),
-                      {SettingsField::string(path)});
+    SettingsFiles(platform_.folders.settings).WriteFolder(path);
     folderEdit->setText(path);
 }

@@ -3,7 +3,7 @@
 #include "mainwindow.h"
 
 #include "core/files/paths.h"
-#include "core/settings/mainsettings.h"
+#include "core/settings/settingsfiles.h"
 #include "platform/waveinput.h"
 
 #include <QAction>
@@ -27,9 +27,7 @@ QString InputCaption(const WaveInput::Device& device) {
 } // namespace
 
 void MainWindow::LoadInputChoice() {
-    chosenInput_ = ReadSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kInputFile)))
-                       .field(0)
-                       .textForm();
+    chosenInput_ = SettingsFiles(platform_.folders.settings).ReadInput();
     UseChosenInput();
 }
 
@@ -84,8 +82,7 @@ void MainWindow::FillInputMenu() {
 void MainWindow::ChooseInput(const QString& source) {
     chosenInput_ = source;
     toldInputGone_ = false;
-    WriteSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kInputFile)),
-                      {SettingsField::string(source)});
+    SettingsFiles(platform_.folders.settings).WriteInput(source);
     UseChosenInput();
     if (meterOn_) { // the meters follow at once
         CloseMeterInput();

@@ -4,8 +4,8 @@
 #include "mainwindow.h"
 
 #include "core/recording/minutes.h"
-#include "core/recording/qualitypreset.h"
 #include "core/recording/recorder.h"
+#include "core/settings/recordingsettings.h"
 #include "savingnotice.h"
 
 #include <QApplication>
@@ -18,20 +18,6 @@
 namespace {
 const QColor kPausedColour(236, 192, 19);
 } // namespace
-
-// The quality comes from the first three options, the channels from "Stereo"
-// alone; without a quality the recording takes the capture's first format.
-AudioFormat MainWindow::ChosenFormat() const {
-    const bool stereo = stereoOption->isChecked();
-    const std::pair<QRadioButton*, Quality> qualities[] = {{cdOption, Quality::CD},
-                                                           {radioOption, Quality::Radio},
-                                                           {telephoneOption, Quality::Telephone}};
-    for (const auto& [option, quality] : qualities) {
-        if (option->isChecked())
-            return FormatFor(quality, stereo);
-    }
-    return AudioFormat{};
-}
 
 void MainWindow::ConnectRecorder() {
     connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::ShowRecorderState);
@@ -50,18 +36,10 @@ void MainWindow::ConnectRecorder() {
     connect(&recorder_, &Recorder::saveProgress, savingNotice_, &SavingNotice::ShowProgress);
     connect(&recorder_, &Recorder::saved, this, &MainWindow::ConvertAfterRecording);
     // A scheduled recording ends the program once it is saved, also when
-    // stopped by hand; once its MP3 is written too, so that the result is told.
-    // The messages it left open end with it.
+    // stopped by hand; the messages it left open end with it.
     connect(&recorder_, &Recorder::finished, this, [this] {
         endRequested_ = true;
-        if (!encoderJob_.running()) {
-            EndAfterSave();
-            return;
-        }
-        connect(&encoderJob_, &EncoderJob::finished, this, [this] {
-            if (!encoderJob_.running())
-                EndAfterSave();
-        });
+        EndAfterSave();
     });
     connect(minutesBox, &QComboBox::currentIndexChanged, this,
             [this] { recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText())); });
@@ -72,7 +50,7 @@ void MainWindow::ConnectRecorder() {
 }
 
 void MainWindow::Record() {
-    recorder_.SetFormat(ChosenFormat());
+    recorder_.SetFormat(ChosenFormat(ShownSettings()));
     recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText()));
     // A recording that the box will end is unattended.
     recorder_.SetUnattended(recordOnOpenBox->isChecked());

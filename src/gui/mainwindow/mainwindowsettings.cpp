@@ -2,19 +2,14 @@
 // the folder file holds the recording folder.
 #include "mainwindow.h"
 
-#include "core/files/paths.h"
-#include "core/settings/mainsettings.h"
+#include "core/settings/settingsfiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QRadioButton>
 
-void MainWindow::SaveSettings() {
-    if (startingUp_) {
-        settingsChangedDuringStartUp_ = true;
-        return;
-    }
+MainSettings MainWindow::ShownSettings() const {
     MainSettings settings;
     settings.telephone = telephoneOption->isChecked();
     settings.radio = radioOption->isChecked();
@@ -22,48 +17,65 @@ void MainWindow::SaveSettings() {
     settings.mono = monoOption->isChecked();
     settings.stereo = stereoOption->isChecked();
     settings.minutes = minutesBox->currentText();
-    settings.convertToMp3 = CheckValue(convertToMp3Box->checkState());
-    settings.startRecording = CheckValue(recordOnOpenBox->checkState());
-    settings.startStream = CheckValue(streamOnOpenBox->checkState());
+    settings.convertToMp3 = convertToMp3Box->checkState();
+    settings.startRecording = recordOnOpenBox->checkState();
+    settings.startStream = streamOnOpenBox->checkState();
     settings.streamAddress = addressBox->currentText();
+    return settings;
+}
+
+void MainWindow::SaveSettings() {
     // A file that cannot be written is left as it was; the controls keep their values.
-    WriteSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kMainSettingsFile)),
-                      MainSettingsRecord(settings));
+    SettingsFiles(platform_.folders.settings).WriteMain(ShownSettings());
 }
 
+// Start-up: the controls show what the files hold, and the main file is
+// written back as the program writes what it holds (an older, shorter file
+// is completed), whatever start-up corrected on screen (a tick taken back for
+// want of the encoder). A damaged file is used as far as it reads, and
+// rewritten only when the user changes a setting.
 void MainWindow::LoadSettings() {
-    held_ =
-        ReadSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kMainSettingsFile)));
-    const std::optional<Qt::CheckState> recordOnOpen = CheckStateFromField(held_.field(7));
-    recordOnOpenInFile_ = recordOnOpen && *recordOnOpen != Qt::Unchecked;
-    recordingFolder_ =
-        ReadSettingsFile(JoinPath(platform_.folders.settings, QLatin1String(kFolderFile)))
-            .field(0)
-            .textForm();
-    recorder_.SetFolder(recordingFolder_);
-    folderEdit->setText(recordingFolder_);
+    const SettingsFiles files(platform_.folders.settings);
+    const SettingsFiles::Main stored = files.ReadMain();
+    recordOnOpenInFile_ = stored.settings.startRecording.value_or(Qt::Unchecked) != Qt::Unchecked;
+    recorder_.SetFolder(files.ReadFolder());
+    folderEdit->setText(recorder_.folder());
+    ShowSettings(stored.settings);
+    if (stored.found && !stored.damaged)
+        files.WriteMain(stored.settings);
 }
 
-// Each control is set the way a user's change would set it, so a control
-// whose value changes runs its handler; the last such save leaves the file
-// holding the restored values.
-void MainWindow::ApplySettings() {
-    addressBox->setEditText(held_.field(9).textForm());
-    SetOption(telephoneOption, OptionFromField(held_.field(0)));
-    SetOption(radioOption, OptionFromField(held_.field(1)));
-    SetOption(cdOption, OptionFromField(held_.field(2)));
-    SetOption(monoOption, OptionFromField(held_.field(3)));
-    SetOption(stereoOption, held_.field(4).toBoolean());
-    const int minutes = minutesBox->findText(held_.field(5).textForm());
+// The controls are set quietly, then what their handlers would do follows
+// once: the MP3 option, and the encoder check of a ticked conversion box.
+void MainWindow::ShowSettings(const MainSettings& settings) {
+    const QList<QWidget*> controls{addressBox,      telephoneOption, radioOption, cdOption,
+                                   monoOption,      stereoOption,    minutesBox,  convertToMp3Box,
+                                   recordOnOpenBox, streamOnOpenBox};
+    for (QWidget* control : controls)
+        control->blockSignals(true);
+    addressBox->setEditText(settings.streamAddress);
+    SetOption(telephoneOption, settings.telephone);
+    SetOption(radioOption, settings.radio);
+    SetOption(cdOption, settings.cd);
+    SetOption(monoOption, settings.mono);
+    SetOption(stereoOption, settings.stereo);
+    const int minutes = minutesBox->findText(settings.minutes);
     if (minutes >= 0)
         minutesBox->setCurrentIndex(minutes);
-    const QList<QCheckBox*> boxes{convertToMp3Box, recordOnOpenBox, streamOnOpenBox};
-    for (int i = 0; i < boxes.size(); ++i) {
-        if (const std::optional<Qt::CheckState> state = CheckStateFromField(held_.field(6 + i)))
-            boxes[i]->setCheckState(*state);
+    const std::pair<QCheckBox*, std::optional<Qt::CheckState>> boxes[] = {
+        {convertToMp3Box, settings.convertToMp3},
+        {recordOnOpenBox, settings.startRecording},
+        {streamOnOpenBox, settings.startStream}};
+    for (const auto& [box, state] : boxes) {
+        if (state)
+            box->setCheckState(*state);
     }
-    if (cdOption->isChecked())
-        convertToMp3Box->setVisible(true);
+    for (QWidget* control : controls)
+        control->blockSignals(false);
+
+    UpdateConvertOption();
+    if (convertToMp3Box->checkState() != Qt::Unchecked && !EncoderPresent())
+        EncoderCheck(); // unticks it and says where the encoder goes
 }
 
 // The MP3 conversion is offered only while "CD " quality is selected.

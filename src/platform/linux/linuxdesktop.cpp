@@ -22,15 +22,29 @@ const QString kInputDevicesTab = QStringLiteral("--tab=4");
 const QString kFileManager = QStringLiteral("org.freedesktop.FileManager1");
 const QString kFileManagerPath = QStringLiteral("/org/freedesktop/FileManager1");
 
+// Started with the environment the program was given, whatever it set for
+// itself (see ChildEnvironment).
+bool StartDetached(const QString& path, const QStringList& arguments) {
+    QProcess process;
+    process.setProgram(path);
+    process.setArguments(arguments);
+    process.setProcessEnvironment(ChildEnvironment());
+    return process.startDetached();
+}
+
+// xdg-open, as Qt itself would start it, but in that environment.
+bool OpenUrl(const QUrl& url) {
+    const QString opener = QStandardPaths::findExecutable(QStringLiteral("xdg-open"));
+    if (opener.isEmpty())
+        return QDesktopServices::openUrl(url);
+    return StartDetached(opener, {QString::fromUtf8(url.toEncoded())});
+}
+
 } // namespace
 
 LinuxDesktop::Services LinuxDesktop::SystemServices() {
     return {[](const QString& name) { return QStandardPaths::findExecutable(name); },
-            [](const QString& path, const QStringList& arguments) {
-                return QProcess::startDetached(path, arguments);
-            },
-            [](const QUrl& url) { return QDesktopServices::openUrl(url); },
-            qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
+            &StartDetached, &OpenUrl, qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
             SessionBusAddress(qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"),
                               qEnvironmentVariable("XDG_RUNTIME_DIR"))};
 }

@@ -22,8 +22,6 @@
 // crash left behind.
 class ScratchWavFile {
   public:
-    // The largest size a RIFF WAV can state.
-
     ~ScratchWavFile();
     ScratchWavFile(const ScratchWavFile&) = delete;
     ScratchWavFile& operator=(const ScratchWavFile&) = delete;

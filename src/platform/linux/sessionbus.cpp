@@ -9,6 +9,8 @@
 
 namespace {
 
+constexpr char kNoBus[] = "disabled:";
+
 bool IsSocket(const QString& path) {
     struct stat info {};
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
@@ -51,5 +53,12 @@ void DisableSessionBusAutolaunch() {
         return;
     // An address of a kind neither library knows: asking for the bus fails
     // at once, with no dbus-launch.
-    qputenv("DBUS_SESSION_BUS_ADDRESS", "disabled:");
+    qputenv("DBUS_SESSION_BUS_ADDRESS", kNoBus);
+}
+
+QProcessEnvironment ChildEnvironment() {
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.value(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")) == QLatin1String(kNoBus))
+        environment.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+    return environment;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QProcessEnvironment>
 #include <QString>
 
 // The session bus to use: `fromEnvironment` (DBUS_SESSION_BUS_ADDRESS), else
@@ -16,3 +17,8 @@ QString SessionBusAddress(const QString& fromEnvironment, const QString& runtime
 // D-Bus. Call it first in main(); where a session bus exists it changes
 // nothing.
 void DisableSessionBusAutolaunch();
+
+// The environment for programs the program starts: without the address
+// DisableSessionBusAutolaunch set, so that they find a bus as they would
+// have (a desktop's settings program may need one).
+QProcessEnvironment ChildEnvironment();

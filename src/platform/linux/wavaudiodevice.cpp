@@ -11,7 +11,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QStandardPaths>
+#include <QThreadPool>
 #include <QtDebug>
 
 #include <algorithm>
@@ -61,7 +63,7 @@ WaveAudioDevice::WaveAudioDevice(Options options) : options_(std::move(options))
 WaveAudioDevice::~WaveAudioDevice() {
     if (copier_.joinable())
         copier_.join(); // the copy finishes: the recording is not left half-saved
-    Close();
+    LetGo();
 }
 
 QString WaveAudioDevice::DefaultScratchFolder() {
@@ -94,7 +96,7 @@ CaptureError WaveAudioDevice::Open(const AudioFormat& format, const QString& inp
         return Refuse(CaptureError::NotReady); // the recording is being copied
     if (!format.valid())
         return Refuse(CaptureError::UnsupportedFormat);
-    Discard();
+    LetGo();
     format_ = format;
     input_ = input.toUtf8();
     return CaptureError::None;
@@ -193,6 +195,7 @@ void WaveAudioDevice::Save(const QString& path) {
         emit saveFinished(Refuse(CaptureError::NothingRecorded));
         return;
     }
+    saveFailed_ = true; // until it is saved: a refusal below keeps it
     const QFileInfo target(path);
     if (target.exists() || target.isSymLink()) {
         emit saveFinished(Refuse(CaptureError::FileExists, Detail(path, EEXIST)));
@@ -238,6 +241,7 @@ void WaveAudioDevice::Save(const QString& path) {
 void WaveAudioDevice::FinishSave(int error, const QString& path) {
     if (error == 0) {
         scratch_.reset();
+        saveFailed_ = false;
         errorDetail_.clear();
         emit saveFinished(CaptureError::None);
         return;
@@ -255,11 +259,20 @@ void WaveAudioDevice::Discard() {
         scratch_->Discard();
         scratch_.reset();
     }
+    saveFailed_ = false;
 }
 
-void WaveAudioDevice::Close() {
-    Discard();
-    format_ = AudioFormat{};
+// A recording whose save failed stays where it is kept while it is made,
+// whole and unlocked, so that the next start offers it again; any other is
+// discarded.
+void WaveAudioDevice::LetGo() {
+    if (!scratch_ || !saveFailed_)
+        return Discard();
+    Stop();
+    if (!scratch_->finished())
+        scratch_->Finish();
+    scratch_.reset();
+    saveFailed_ = false;
 }
 
 // Audio thread, or the thread that stops the capture: never at the same time
@@ -307,16 +320,28 @@ CaptureEvent WaveAudioDevice::EventNow(CaptureEvent::Kind kind) const {
 void WaveAudioDevice::Post(const CaptureEvent& event) {
     QMetaObject::invokeMethod(
         this,
-        [this, posted = event] {
-            CaptureEvent event = posted;
-            // The input taken instead, as the user knows it.
-            if (!event.otherInput.isEmpty()) {
-                for (const PulseSource& source : ListPulseSources(options_.server)) {
-                    if (source.name == event.otherInput.toUtf8() && !source.description.isEmpty())
-                        event.otherInput = source.description;
-                }
+        [this, event] {
+            if (event.otherInput.isEmpty()) {
+                emit reported(event);
+                return;
             }
-            emit reported(event);
+            // The input taken instead, as the user knows it: asked of the
+            // server on a worker, so that the window never waits for it.
+            QThreadPool::globalInstance()->start([self = QPointer<WaveAudioDevice>(this),
+                                                  server = options_.server, event] {
+                CaptureEvent described = event;
+                for (const PulseSource& source : ListPulseSources(server)) {
+                    if (source.name == event.otherInput.toUtf8() && !source.description.isEmpty())
+                        described.otherInput = source.description;
+                }
+                QMetaObject::invokeMethod(
+                    QCoreApplication::instance(),
+                    [self, described] {
+                        if (self)
+                            emit self->reported(described);
+                    },
+                    Qt::QueuedConnection);
+            });
         },
         Qt::QueuedConnection);
 }

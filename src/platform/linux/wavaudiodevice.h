@@ -63,7 +63,7 @@ class WaveAudioDevice : public CapturePort {
     CaptureError Refuse(CaptureError error, const QString& detail = {});
     bool MissingInput() const;
     void FinishSave(int error, const QString& path);
-    void Close();
+    void LetGo();
     // Audio thread: the sound that arrives, and what the server does.
     void TakeSound(const void* data, qint64 bytes);
     void ServerLost(const QString& reason);
@@ -82,4 +82,5 @@ class WaveAudioDevice : public CapturePort {
     QString errorDetail_; // why the last refused request was
     std::thread copier_;  // a save across file systems
     bool saving_ = false;
+    bool saveFailed_ = false; // a save of the recording was refused
 };

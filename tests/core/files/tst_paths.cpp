@@ -34,9 +34,9 @@ class TestPaths : public QObject {
     void shortPathIsThePathWhenItExists() {
         QTemporaryDir dir;
         QVERIFY(QDir().mkpath(dir.filePath("My Recordings")));
-        QCOMPARE(GetShortPath(dir.filePath("My Recordings")), dir.filePath("My Recordings"));
-        QCOMPARE(GetShortPath(dir.filePath("missing")), QString());
-        QCOMPARE(GetShortPath(QString()), QString());
+        QCOMPARE(ExistingPath(dir.filePath("My Recordings")), dir.filePath("My Recordings"));
+        QCOMPARE(ExistingPath(dir.filePath("missing")), QString());
+        QCOMPARE(ExistingPath(QString()), QString());
     }
 
     // Where settings, help pages and the encoder are, by where the program runs.

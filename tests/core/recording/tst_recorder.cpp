@@ -280,7 +280,7 @@ class TestRecorder : public QObject {
             << true << int(CaptureError::WriteFailed) << int(CaptureError::CannotSave) << ""
             << "It could not be saved in \"%F\": the recording could not be written. It could "
                "not be saved in \"%R\" either: the file cannot be written there. The recording "
-               "is kept until the next recording starts.";
+               "is kept, and offered again the next time Tandix Audio Recorder starts.";
     }
 
     void saveFallsBackToTheRescueFolder() {

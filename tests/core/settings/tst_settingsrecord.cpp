@@ -1,5 +1,5 @@
 #include "core/encoder/encoder.h"
-#include "core/settings/settingsrecord.h"
+#include "core/settings/settingsfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -234,7 +234,7 @@ class TestSettingsRecord : public QObject {
         QFETCH(QByteArray, content);
         QFETCH(QString, command);
         QTemporaryDir dir;
-        const QString path = dir.filePath(kEncoderSettingsFile);
+        const QString path = SettingsFiles(dir.path()).EncoderPath();
         QVERIFY(MakeSettingsFile(dir, path, kind, content));
         const std::optional<QString> read = ReadEncoderCommand(path);
         QCOMPARE(read.has_value(), !command.isNull());

@@ -7,7 +7,6 @@
 #include "doubles/fakedesktop.h"
 #include "doubles/fakedialogs.h"
 #include "doubles/fakeprogramrunner.h"
-#include "doubles/fakeprogramstarter.h"
 #include "doubles/fakesleepinhibitor.h"
 #include "doubles/fakestreamplayer.h"
 #include "doubles/fakeunsavedrecordings.h"
@@ -42,7 +41,6 @@ struct Run {
     FakeDesktop desktop;
     FakeWaveInput waveInput;
     FakeStreamPlayer streamPlayer;
-    FakeProgramStarter programStarter;
     FakeProgramRunner programRunner;
     FakeUnsavedRecordings unsavedRecordings;
     FakeSleepInhibitor sleepInhibitor;
@@ -94,10 +92,10 @@ struct Run {
                                  }
                                  return false;
                              });
-        form = std::make_unique<MainWindow>(
-            Platform{dialogs, desktop, Input(), streamPlayer, programStarter, programRunner,
-                     unsavedRecordings, folders, [this] { return rescue(); }},
-            *recorder);
+        form = std::make_unique<MainWindow>(Platform{dialogs, desktop, Input(), streamPlayer,
+                                                     programRunner, unsavedRecordings, folders,
+                                                     [this] { return rescue(); }},
+                                            *recorder);
         form->Load();
         return *form;
     }
