@@ -29,8 +29,6 @@ class WaveInput : public QObject {
 
     // The input devices in the order of their identifiers.
     virtual QList<Device> Devices() = 0;
-    // The `source` of the input taken by default; empty when unknown.
-    virtual QString DefaultSource() { return {}; }
     // Opens device `id` (kDefaultDevice: the default input) and starts
     // delivering buffers; false when it cannot be opened.
     virtual bool Open(int id) = 0;

@@ -7,7 +7,6 @@
 class FakeWaveInput : public WaveInput {
   public:
     QList<Device> Devices() override { return devices; }
-    QString DefaultSource() override { return defaultSource; }
     bool Open(int id) override {
         opened.append(id);
         open = openSucceeds;
@@ -29,7 +28,6 @@ class FakeWaveInput : public WaveInput {
 
     QList<Device> devices{{0, QStringLiteral("Monitor of Built-in Audio"), true,
                            QStringLiteral("builtin.monitor"), true}};
-    QString defaultSource;
     bool openSucceeds = true;
     bool open = false;
     QList<int> opened;

@@ -1,6 +1,8 @@
 // The main window's controls.
 #include "mainwindow.h"
 
+#include "gui/pictures/colours.h"
+
 #include "gui/pictures/named.h"
 
 #include "gui/encoderwindow/encoderwindow.h"
@@ -40,9 +42,6 @@
 
 namespace {
 
-const QColor kPanelColour(174, 184, 189);
-const QColor kLabelColour(0, 0, 128);
-const QColor kTimerColour(34, 220, 253);
 constexpr int kPictureButtonSize = 40;
 constexpr int kPictureSize = 28;
 
@@ -103,7 +102,7 @@ void MainWindow::BuildControls() {
     elapsedLabel->setToolTip(QStringLiteral("Elapsed recorded time"));
     elapsedLabel->setMinimumWidth(90);
     QPalette timer = elapsedLabel->palette();
-    timer.setColor(QPalette::WindowText, kTimerColour);
+    timer.setColor(QPalette::WindowText, kLitColour);
     elapsedLabel->setPalette(timer);
     elapsedLabel->setAttribute(Qt::WA_TranslucentBackground);
 
@@ -212,7 +211,7 @@ void MainWindow::BuildControls() {
     streamIndicator->setFixedSize(9, 9);
     streamStatusLabel = Named(new QLabel(this), "streamStatusLabel");
     QPalette failure = streamStatusLabel->palette();
-    failure.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    failure.setColor(QPalette::WindowText, kFailureColour);
     streamStatusLabel->setPalette(failure);
     streamStatusLabel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     updatePicture = Named(new QLabel(this), "updatePicture");

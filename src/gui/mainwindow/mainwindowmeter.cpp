@@ -2,6 +2,8 @@
 // while no recording runs, on and off by a press on either bar.
 #include "mainwindow.h"
 
+#include "gui/pictures/colours.h"
+
 #include <algorithm>
 
 #include "core/meter/meterlevel.h"
@@ -13,9 +15,6 @@
 #include <QTimer>
 
 namespace {
-const QColor kBackgroundColour(174, 184, 189);
-const QColor kRunningColour(34, 220, 253);
-const QColor kStoppedColour(0, 64, 64);
 constexpr int kStoppedValue = 50;
 } // namespace
 
@@ -24,10 +23,10 @@ void MainWindow::PrepareMeters() {
     for (QProgressBar* bar : {leftMeter, rightMeter}) {
         bar->setMaximum(128);
         QPalette colours = bar->palette();
-        colours.setColor(QPalette::Base, kBackgroundColour);
+        colours.setColor(QPalette::Base, kPanelColour);
         bar->setPalette(colours);
     }
-    SetMeterLook(kRunningColour, 0);
+    SetMeterLook(kLitColour, 0);
 }
 
 void MainWindow::ListInputDevices() {
@@ -47,7 +46,7 @@ void MainWindow::StartMeter() {
     }
     meterInputOpen_ = true;
     meterOn_ = true;
-    SetBarColour(kRunningColour);
+    SetBarColour(kLitColour);
     meterWatchdog_->start();
 }
 

@@ -3,6 +3,8 @@
 // notice and the messages follow what the recorder says.
 #include "mainwindow.h"
 
+#include "gui/pictures/colours.h"
+
 #include "core/recording/minutes.h"
 #include "core/recording/recorder.h"
 #include "core/settings/recordingsettings.h"
@@ -14,10 +16,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
-
-namespace {
-const QColor kPausedColour(236, 192, 19);
-} // namespace
 
 void MainWindow::ConnectRecorder() {
     connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::ShowRecorderState);

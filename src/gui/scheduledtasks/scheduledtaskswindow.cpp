@@ -1,5 +1,7 @@
 #include "scheduledtaskswindow.h"
 
+#include "gui/pictures/colours.h"
+
 #include "gui/pictures/pictures.h"
 #include "platform/taskscheduler.h"
 
@@ -97,7 +99,7 @@ ScheduledTasksWindow::ScheduledTasksWindow(TaskScheduler& scheduler, StartRecord
     status = new QLabel(this);
     status->setWordWrap(true);
     QPalette warning = status->palette();
-    warning.setColor(QPalette::WindowText, QColor(160, 0, 0));
+    warning.setColor(QPalette::WindowText, kFailureColour);
     status->setPalette(warning);
 
     auto* listButtons = new QHBoxLayout;

@@ -17,11 +17,6 @@ struct Listing {
     bool done = false;
 };
 
-struct ServerInfo {
-    QByteArray defaultSource;
-    bool done = false;
-};
-
 void OnSource(pa_context*, const pa_source_info* info, int last, void* data) {
     auto* listing = static_cast<Listing*>(data);
     if (last || !info) {
@@ -30,13 +25,6 @@ void OnSource(pa_context*, const pa_source_info* info, int last, void* data) {
     }
     listing->sources.append({QByteArray(info->name), QString::fromUtf8(info->description),
                              info->monitor_of_sink != PA_INVALID_INDEX});
-}
-
-void OnServerInfo(pa_context*, const pa_server_info* info, void* data) {
-    auto* serverInfo = static_cast<ServerInfo*>(data);
-    if (info && info->default_source_name)
-        serverInfo->defaultSource = info->default_source_name;
-    serverInfo->done = true;
 }
 
 // Connects to the server, starts one query and runs a private main loop until
@@ -82,15 +70,4 @@ QList<PulseSource> ListPulseSources(const QByteArray& server) {
         },
         [&] { return listing.done; });
     return listing.done ? listing.sources : QList<PulseSource>();
-}
-
-QByteArray PulseDefaultSource(const QByteArray& server) {
-    ServerInfo info;
-    Query(
-        server,
-        [&](pa_context* context) {
-            return pa_context_get_server_info(context, &OnServerInfo, &info);
-        },
-        [&] { return info.done; });
-    return info.defaultSource;
 }

@@ -13,7 +13,3 @@ struct PulseSource {
 // The sources of the audio server in the order of their indexes; empty when
 // the server cannot be reached within a few seconds.
 QList<PulseSource> ListPulseSources(const QByteArray& server);
-
-// The name of the server's default source; empty when the server cannot be
-// reached within a few seconds.
-QByteArray PulseDefaultSource(const QByteArray& server);

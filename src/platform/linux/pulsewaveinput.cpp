@@ -30,10 +30,6 @@ QList<WaveInput::Device> PulseWaveInput::Devices() {
     return devices;
 }
 
-QString PulseWaveInput::DefaultSource() {
-    return QString::fromUtf8(PulseDefaultSource(server_));
-}
-
 bool PulseWaveInput::Open(int id) {
     Close();
     QByteArray source;

@@ -23,7 +23,6 @@ class PulseWaveInput : public WaveInput {
     ~PulseWaveInput() override;
 
     QList<Device> Devices() override;
-    QString DefaultSource() override;
     bool Open(int id) override;
     void Reset() override;
     void Close() override;

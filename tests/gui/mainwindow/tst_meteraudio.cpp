@@ -85,20 +85,6 @@ class TestMeterAudio : public QObject {
         QCOMPARE(device->name.startsWith("Monitor of "), monitor);
     }
 
-    void theDefaultSourceIsNamed_data() {
-        QTest::addColumn<QByteArray>("server");
-        QTest::addColumn<QString>("defaultSource");
-        QTest::newRow("the test's server") << QByteArray() << "rec_source";
-        QTest::newRow("no server") << QByteArray("unix:/nonexistent/tandix/native") << "";
-    }
-
-    void theDefaultSourceIsNamed() {
-        QFETCH(QByteArray, server);
-        QFETCH(QString, defaultSource);
-        PulseWaveInput input(server);
-        QCOMPARE(input.DefaultSource(), defaultSource);
-    }
-
     void leftToneShowsOnTheLeftBar() {
         PlayLeftTone();
         Run run;
