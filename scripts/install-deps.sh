@@ -8,6 +8,8 @@ packages=(
     # build, hardened with Debian's flags (dpkg-buildflags)
     cmake g++ make pkg-config dpkg-dev qt6-base-dev qt6-svg-dev libpulse-dev
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+    # run natively on Wayland (GNOME's and KDE's default session)
+    qt6-wayland
     # run: playing streams (Icecast/Shoutcast MP3, Ogg, AAC, HLS) to the sound
     # server, and LAME behind the MP3 encoder front end
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad

@@ -2,6 +2,7 @@
 #include "core/files/programfolders.h"
 #include "core/recording/recorder.h"
 #include "core/settings/recordingsettings.h"
+#include "gui/pictures/placement.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "gui/scheduledtasks/scheduledtaskswindow.h"
 #include "platform/linux/gststreamplayer.h"
@@ -85,8 +86,7 @@ int main(int argc, char* argv[]) {
             QObject::connect(&window, &MainWindow::recordOnOpenChanged, scheduledTasks,
                              &ScheduledTasksWindow::StartRecordingChanged);
         }
-        scheduledTasks->show();
-        scheduledTasks->raise();
+        ShowCentredOver(*scheduledTasks, &window);
     });
 
     // The main window closes the normal way, so a running recording is saved,

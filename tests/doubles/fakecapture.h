@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/recording/captureport.h"
+#include "core/system/clock.h"
 
 #include <QHash>
 #include <QList>
@@ -24,11 +25,13 @@ class FakeCapture : public CapturePort {
     void Save(const QString& path) override;
     void Discard() override { calls.append(Call::Discard); }
     qint64 FreeRecordingSpace() const override { return freeSpace; }
+    qint64 RecordedMs() const override;
     QString ErrorDetail() const override { return errorDetail; }
 
     // Ends a held save with `result`.
     void FinishSave(CaptureError result = CaptureError::None);
-    void Report(const CaptureEvent& event) { emit reported(event); }
+    // A loss of the server stops the sound until it is back.
+    void Report(const CaptureEvent& event);
     void Progress(int percent) { emit saveProgress(percent); }
 
     QList<Call> calls;
@@ -42,4 +45,18 @@ class FakeCapture : public CapturePort {
     bool holdSaves = false;
     qint64 freeSpace = -1;
     QString errorDetail;
+    // With a clock, the sound recorded follows it while sound flows (started,
+    // neither paused nor stopped nor without its server), less the first
+    // `lateMs` of an input slow to deliver; without one it is `recordedMs`.
+    const Clock* clock = nullptr;
+    qint64 lateMs = 0;
+    qint64 recordedMs = 0;
+
+  private:
+    void Flow(bool flowing);
+    bool paused_ = false;
+    bool lost_ = false;
+    bool flowing_ = false;
+    qint64 flowingSince_ = 0;
+    qint64 flowedMs_ = 0;
 };

@@ -62,6 +62,9 @@ class CapturePort : public QObject {
     virtual void Discard() = 0;
     // Bytes free where recordings are kept while they are made; -1 when unknown.
     virtual qint64 FreeRecordingSpace() const = 0;
+    // The sound in the recording so far, as its file holds it: the time
+    // recorded, whatever the input's delays, pauses and gaps.
+    virtual qint64 RecordedMs() const = 0;
     // Why the last refused request was refused, in the system's words and
     // naming the folder, file or input concerned; empty when there is nothing
     // to add.

@@ -19,6 +19,9 @@ constexpr int kTickMs = 1000;
 // of little space.
 constexpr int kMinutesWithoutLimit = 10;
 const QString kSleepReason = QStringLiteral("Recording audio");
+// How long past its limit a recording whose input has stopped delivering
+// goes on waiting for the sound that is missing.
+constexpr qint64 kStalledInputGraceMs = 10000;
 } // namespace
 
 Recorder::Recorder(RecorderPorts ports, QObject* parent)
@@ -257,19 +260,28 @@ void Recorder::Reported(const CaptureEvent& event) {
     }
 }
 
-// The count follows the time recorded, not the ticks that arrived: a tick
+// The count follows the sound recorded, not the ticks that arrived: a tick
 // that comes late shows the time as it is and stops the recording then.
 void Recorder::Tick() {
     if (state_ != RecorderState::Recording && state_ != RecorderState::Paused)
         return;
     elapsedSeconds_ = NearestSeconds(RecordedMs());
     emit elapsedChanged(elapsedSeconds_);
-    // Without a limit the recording runs until it is stopped.
-    if (limitMinutes_ && *limitMinutes_ * 60 <= elapsedSeconds_)
+    // Without a limit the recording runs until it is stopped. An input that
+    // stops delivering still ends a limited recording, a little after the
+    // clock says it should have.
+    if (limitMinutes_ && (*limitMinutes_ * 60 <= elapsedSeconds_ ||
+                          *limitMinutes_ * 60000 + kStalledInputGraceMs <= CountedMs())) {
+        emit limitReached();
         Stop();
+    }
 }
 
 qint64 Recorder::RecordedMs() const {
+    return busy() ? ports_.capture.RecordedMs() : 0;
+}
+
+qint64 Recorder::CountedMs() const {
     return recordedBeforePause_ + (counting_ ? ports_.clock.MonotonicMs() - recordingSince_ : 0);
 }
 

@@ -30,8 +30,8 @@ struct RecorderPorts {
 };
 
 // One recording after another, from Record to the saved file: the state, the
-// start stamp and the file name, the recorded time (monotonic, less pauses
-// and gaps of the audio server), the minutes limit, the rescue folder, a full
+// start stamp and the file name, the recorded time (the sound in the file),
+// the minutes limit, the rescue folder, a full
 // disk and a lost audio server, sleep held off while recording, and unattended
 // runs. Windows and the command line show what it emits and send it commands.
 class Recorder : public QObject {
@@ -77,7 +77,7 @@ class Recorder : public QObject {
     const QString& folder() const { return folder_; }
     std::optional<double> limitMinutes() const { return limitMinutes_; }
     int elapsedSeconds() const { return elapsedSeconds_; }
-    // Sound recorded so far, less pauses and gaps.
+    // The sound in the recording under way, as its file holds it; 0 while idle.
     qint64 RecordedMs() const;
     const QString& startStamp() const { return startStamp_; }
     // The saved file's name with ".wav"; "empty" before the first recording.
@@ -90,6 +90,8 @@ class Recorder : public QObject {
   signals:
     void stateChanged(RecorderState state);
     void elapsedChanged(int seconds);
+    // The recording reached its limit and stops by itself.
+    void limitReached();
     void message(const QString& text, MessageSeverity severity);
     void saveProgress(int percent);
     void saved(const QString& path);
@@ -111,6 +113,9 @@ class Recorder : public QObject {
     void Reported(const CaptureEvent& event);
     // One after another, so that each name is chosen once the one before is taken.
     void SaveUnsaved(QList<UnsavedRecordings::Recording> left, QStringList folders);
+    // Time from the monotonic clock less pauses and gaps: it ends a limited
+    // recording whose input delivers nothing.
+    qint64 CountedMs() const;
     void StartCounting();
     void StopCounting();
 
@@ -128,8 +133,8 @@ class Recorder : public QObject {
     QString lastRecordingName_ = QStringLiteral("empty");
     QString lastSavedPath_;
     int elapsedSeconds_ = 0;
-    // Recorded time from the monotonic clock less the paused time, so a busy
-    // thread that misses ticks does not lose any.
+    // Time from the monotonic clock less the paused time, so a busy thread
+    // that misses ticks does not lose any.
     qint64 recordedBeforePause_ = 0;
     qint64 recordingSince_ = 0;
     bool counting_ = false;

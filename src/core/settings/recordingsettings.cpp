@@ -18,15 +18,18 @@ RecordingSettings ReadRecordingSettings(const QString& settingsFolder) {
     return settings;
 }
 
+// Without a quality or a channel choice, CD and stereo, as the window shows
+// them then.
 AudioFormat ChosenFormat(const MainSettings& settings) {
+    const bool stereo = settings.stereo || !settings.mono;
     const std::pair<bool, Quality> qualities[] = {{settings.cd, Quality::CD},
                                                   {settings.radio, Quality::Radio},
                                                   {settings.telephone, Quality::Telephone}};
     for (const auto& [selected, quality] : qualities) {
         if (selected)
-            return FormatFor(quality, settings.stereo);
+            return FormatFor(quality, stereo);
     }
-    return AudioFormat{};
+    return FormatFor(Quality::CD, stereo);
 }
 
 bool StartRecordingOnOpen(Recorder& recorder, const RecordingSettings& settings,

@@ -23,8 +23,8 @@ struct RecordingSettings {
 RecordingSettings ReadRecordingSettings(const QString& settingsFolder);
 
 // The format the settings choose: of several qualities selected, CD, then
-// Radio, then Telephone; 16-bit stereo with "Stereo", else 8-bit mono; the
-// first format without a quality.
+// Radio, then Telephone, and CD without one; 8-bit mono with "Mono" alone,
+// else 16-bit stereo.
 AudioFormat ChosenFormat(const MainSettings& settings);
 
 // A start that the settings files make a recording: the recorder records at

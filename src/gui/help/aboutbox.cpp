@@ -9,6 +9,8 @@
 
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -78,6 +80,13 @@ AboutBox::AboutBox(std::function<void(const QString&)> openSite, QWidget* parent
     sites->addWidget(firstSiteLink);
     sites->addWidget(secondSiteLink);
     sites->addWidget(thirdSiteLink);
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    closeButton->setObjectName(QStringLiteral("closeButton"));
+    closeButton->setDefault(true);
+    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
+    auto* escape = new QShortcut(QKeySequence::Cancel, this);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
+
     auto* bottom = new QHBoxLayout;
     bottom->addWidget(supportLabel, 0, Qt::AlignLeft | Qt::AlignBottom);
     bottom->addStretch();
@@ -88,6 +97,7 @@ AboutBox::AboutBox(std::function<void(const QString&)> openSite, QWidget* parent
     grid->addWidget(warningLabel, 1, 0, 1, 2);
     grid->setRowMinimumHeight(1, 90);
     grid->addLayout(bottom, 2, 0, 1, 2);
+    grid->addWidget(closeButton, 3, 1, Qt::AlignRight);
     grid->setSizeConstraint(QLayout::SetFixedSize);
     setMinimumWidth(460);
     warningLabel->setMinimumWidth(420);

@@ -5,6 +5,7 @@
 #include <functional>
 
 class QLabel;
+class QPushButton;
 
 // The About box: the program's name and version, notices, and links to the
 // maker's web sites.
@@ -23,6 +24,7 @@ class AboutBox : public QWidget {
     QLabel* firstSiteLink;
     QLabel* secondSiteLink;
     QLabel* thirdSiteLink;
+    QPushButton* closeButton; // as Escape does
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -33,8 +33,6 @@ void HelpWindow::LoadPane(const QString& name, const QString& page, QPoint offse
     child->startingAddress = page;
     QMdiSubWindow* window = area->addSubWindow(child);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    if (!isVisible())
-        showMaximized();
     window->showMaximized();
     area->setActiveSubWindow(window);
     child->ResizeBrowser();

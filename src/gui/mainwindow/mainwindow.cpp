@@ -5,6 +5,7 @@
 #include "gui/help/helpwindow.h"
 #include "gui/pictures/pictures.h"
 #include "gui/recovery/recoverywindow.h"
+#include "gui/pictures/placement.h"
 #include "savingnotice.h"
 
 #include "platform/streamplayer.h"
@@ -29,14 +30,16 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
 #include <utility>
 
 MainWindow::MainWindow(Platform platform, Recorder& recorder, QWidget* parent)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), platform_(std::move(platform)),
+    : QWidget(parent, Qt::Window), platform_(std::move(platform)),
       recorder_(recorder) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(ProgramIcon());
@@ -47,9 +50,6 @@ MainWindow::MainWindow(Platform platform, Recorder& recorder, QWidget* parent)
     ConnectHandlers();
     ConnectRecorder();
     connect(recordOnOpenBox, &QCheckBox::stateChanged, this, &MainWindow::recordOnOpenChanged);
-    // The window has a fixed size: its layout's own, worked out when start-up
-    // places the window (it needs the fonts, which take a while to load).
-    layout()->setSizeConstraint(QLayout::SetFixedSize);
 }
 
 bool MainWindow::recordOnOpen() const {
@@ -108,12 +108,23 @@ void MainWindow::ConnectHandlers() {
         SaveSettings();
     });
     connect(&platform_.streamPlayer, &StreamPlayer::failed, this, &MainWindow::StreamFailed);
-    connect(&platform_.streamPlayer, &StreamPlayer::playing, this,
-            [this](const QString& address) { goButton->setToolTip(address); });
+    connect(&platform_.streamPlayer, &StreamPlayer::playing, this, &MainWindow::StreamPlaying);
     connect(&platform_.streamPlayer, &StreamPlayer::titleChanged, this,
-            [this](const QString& title) { goButton->setToolTip(TitleForTip(title)); });
-    connect(&platform_.streamPlayer, &StreamPlayer::stopped, this,
-            [this] { goButton->setToolTip(QStringLiteral("Connect to Internet stream")); });
+            [this](const QString& title) {
+                goButton->setToolTip(TitleForTip(title));
+                ShowStreamStatus(QStringLiteral("Playing: %1").arg(title), false);
+            });
+    connect(&platform_.streamPlayer, &StreamPlayer::stopped, this, [this](const QString& address) {
+        goButton->setToolTip(QStringLiteral("Connect to Internet stream"));
+        ShowStreamStatus(QStringLiteral("Ended: %1").arg(address), false);
+    });
+    // What a paste brings along besides the address (a line break, a tab)
+    // is left out as it arrives.
+    connect(addressBox, &QComboBox::editTextChanged, this, [this](const QString& text) {
+        const QString clean = WithoutControlCharacters(text);
+        if (clean != text)
+            addressBox->setEditText(clean);
+    });
     connect(chooseFolderButton, &QPushButton::clicked, this, [this] { ChooseRecordingFolder(); });
     for (QProgressBar* bar : {leftMeter, rightMeter})
         bar->installEventFilter(this);
@@ -146,15 +157,6 @@ void MainWindow::ConnectHandlers() {
     connect(minutesBox, &QComboBox::currentIndexChanged, this, &MainWindow::SaveSettings);
 }
 
-void MainWindow::CenterOnScreen() {
-    adjustSize();
-    if (QScreen* screen = QGuiApplication::primaryScreen()) {
-        QRect area = frameGeometry();
-        area.moveCenter(screen->availableGeometry().center());
-        move(area.topLeft());
-    }
-}
-
 // A recording that the settings files start has begun before the window was
 // built; the window shows it.
 void MainWindow::Load() {
@@ -172,8 +174,12 @@ void MainWindow::Load() {
         EndRun();
         return;
     }
-    CenterOnScreen();
-    show();
+    // Tall enough for every setting, on a small screen or at a large scale
+    // as much as fits: the settings below the recording controls scroll then.
+    const auto* scroller = findChild<QScrollArea*>(QStringLiteral("settingsScroller"));
+    const int hidden = scroller->widget()->sizeHint().height() - scroller->sizeHint().height();
+    resize(sizeHint() + QSize(0, std::max(0, hidden)));
+    ShowCentredOver(*this, nullptr);
 }
 
 // Logout, shutdown or Ctrl+C: a recording is saved first.
@@ -252,28 +258,16 @@ void MainWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
 }
 
+// The background is drawn afresh for a new size once the window shows.
+void MainWindow::resizeEvent(QResizeEvent* event) {
+    if (!background_.isNull() && background_.size() != size())
+        background_ = SvgPixmap(QStringLiteral(":/resources/background.svg"), size());
+    QWidget::resizeEvent(event);
+}
+
 void MainWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
-    painter.drawPixmap(0, 0, background_);
-}
-
-// The window has no frame: it is moved by dragging its background.
-void MainWindow::mousePressEvent(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton)
-        return;
-    if (windowHandle() && windowHandle()->startSystemMove())
-        return;
-    dragging_ = true;
-    dragOffset_ = event->globalPosition().toPoint() - frameGeometry().topLeft();
-}
-
-void MainWindow::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_)
-        move(event->globalPosition().toPoint() - dragOffset_);
-}
-
-void MainWindow::mouseReleaseEvent(QMouseEvent*) {
-    dragging_ = false;
+    painter.drawPixmap(rect(), background_);
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -122,10 +122,8 @@ class MainWindow : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     // The controls. Each has its member's name as its object name, by which
@@ -135,6 +133,9 @@ class MainWindow : public QWidget {
     QPushButton* stopButton;   // Stop
     QLabel* recordedTimeCaption;
     QLabel* elapsedLabel;
+    QLabel* remainingLabel; // with a limit: the time left
+    // What is happening and what just happened; links show a saved file.
+    QLabel* statusLine;
     QLabel* minutesCaption;
     QComboBox* minutesBox;
     QLabel* qualityCaption;
@@ -162,7 +163,7 @@ class MainWindow : public QWidget {
     QComboBox* addressBox;
     QPushButton* goButton;
     QFrame* streamIndicator;
-    QLabel* streamStatusLabel; // why the last address could not be played
+    QLabel* streamStatusLabel; // connecting, playing, or why it could not play
     QProgressBar* leftMeter;
     QLabel* leftMeterCaption;
     QProgressBar* rightMeter;
@@ -192,7 +193,8 @@ class MainWindow : public QWidget {
     void LayOutControls();
     void BuildMenus();
     void ConnectHandlers();
-    void CenterOnScreen();
+    void SetTabOrder();
+    void NameForScreenReaders();
 
     // Settings.
     MainSettings ShownSettings() const;
@@ -218,6 +220,8 @@ class MainWindow : public QWidget {
     void StartStreamOnOpen();
     void StreamListNotSaved();
     void StreamFailed(const QString& address, const QString& reason);
+    void StreamPlaying(const QString& address);
+    void ShowStreamStatus(const QString& text, bool failure);
 
     // The recording input.
     void LoadInputChoice();
@@ -238,6 +242,12 @@ class MainWindow : public QWidget {
     // The recording.
     void ConnectRecorder();
     void ShowRecorderState(RecorderState state);
+    void ShowRecordedFormat();
+    void ShowTimes(int seconds);
+    void ShowRecorderMessage(const QString& text, MessageSeverity severity);
+    // `link`: a file the line names, shown in its folder when clicked.
+    void ShowStatus(const QString& text, bool failure = false, const QString& link = {});
+    QString InputDescription() const;
     void EndAfterSave();
 
     // Recordings that an earlier run left unsaved.
@@ -274,7 +284,13 @@ class MainWindow : public QWidget {
     bool endRequested_ = false;
     // Closed while the recording was saved: closes once it is.
     bool closeAfterSave_ = false;
-
-    QPoint dragOffset_;
-    bool dragging_ = false;
+    // The address Go or the list started, remembered once it plays.
+    QString addressToRemember_;
+    // The recording reached its limit: the save says so.
+    bool stoppedAtLimit_ = false;
+    QString statusFile_; // the file the status line names, shown when clicked
+    // The status line's length: about what the window shows at its width.
+    static constexpr int kStatusCharacters = 110;
+    // An address inside a message.
+    static constexpr int kAddressCharacters = 80;
 };

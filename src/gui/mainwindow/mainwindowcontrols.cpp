@@ -105,6 +105,22 @@ void MainWindow::BuildControls() {
     timer.setColor(QPalette::WindowText, kLitColour);
     elapsedLabel->setPalette(timer);
     elapsedLabel->setAttribute(Qt::WA_TranslucentBackground);
+    remainingLabel = Caption(this, "remainingLabel", QString());
+    remainingLabel->setToolTip(QStringLiteral("Time left until the recording stops by itself"));
+    // Its room is kept while hidden, so the meters never move.
+    QSizePolicy keepRoom = remainingLabel->sizePolicy();
+    keepRoom.setRetainSizeWhenHidden(true);
+    remainingLabel->setSizePolicy(keepRoom);
+    remainingLabel->setMinimumWidth(remainingLabel->fontMetrics().horizontalAdvance(
+        QStringLiteral("1000:00 left")));
+    remainingLabel->hide();
+    statusLine = Caption(this, "statusLine", QString());
+    statusLine->setTextFormat(Qt::RichText);
+    // One line, as wide as the window allows: long names are elided first.
+    statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    statusLine->setMinimumHeight(statusLine->fontMetrics().height());
+    statusLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
+                                        Qt::LinksAccessibleByKeyboard);
 
     leftMeter = Meter(this, "leftMeter",
                       QStringLiteral("Left channel volume meter. Click to toggle meter on/off."));
@@ -121,8 +137,10 @@ void MainWindow::BuildControls() {
     minutesCaption =
         Caption(this, "minutesCaption", QStringLiteral("Number of minutes to record:"));
     minutesBox = Named(new QComboBox(this), "minutesBox");
+    // "no limit" first: chosen, the recording runs until it is stopped.
+    minutesBox->addItem(QStringLiteral("no limit"));
     minutesBox->addItems(MinutesEntries());
-    minutesBox->setCurrentIndex(-1);
+    minutesBox->setCurrentIndex(0);
     minutesBox->setMaxVisibleItems(20);
     minutesBox->setMinimumWidth(80);
     qualityCaption = Caption(this, "qualityCaption", QStringLiteral("Recording Quality"));
@@ -135,9 +153,11 @@ void MainWindow::BuildControls() {
     cdOption->setToolTip(QStringLiteral("Use this option if you intend on creating MP3 files. "));
     cdOption->setChecked(true);
     convertToMp3Box =
-        Named(new QCheckBox(QStringLiteral("Convert to MP3 after recording stops."), qualityPanel),
+        Named(new QCheckBox(QStringLiteral("Convert to MP3 after recording stops."), this),
               "convertToMp3Box");
-    // Hidden, it leaves no empty band in the panel.
+    QSizePolicy keepMp3Room = convertToMp3Box->sizePolicy();
+    keepMp3Room.setRetainSizeWhenHidden(true);
+    convertToMp3Box->setSizePolicy(keepMp3Room);
     convertToMp3Box->setVisible(false);
 
     // A plain panel with its caption: a group box would load the fonts before
@@ -226,4 +246,6 @@ void MainWindow::BuildControls() {
     meterWatchdog_->setInterval(1000);
 
     LayOutControls();
+    SetTabOrder();
+    NameForScreenReaders();
 }

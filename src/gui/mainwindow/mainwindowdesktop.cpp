@@ -3,6 +3,8 @@
 // and the About box.
 #include "mainwindow.h"
 
+#include "gui/pictures/placement.h"
+
 #include "core/desktop/makersettings.h"
 #include "core/files/paths.h"
 #include "gui/help/aboutbox.h"
@@ -62,6 +64,7 @@ AboutBox* MainWindow::aboutBox() const {
 void MainWindow::LoadHelpPane(const QString& name, const QString& page, QPoint offset) {
     if (!helpWindow_)
         helpWindow_ = new HelpWindow();
+    ShowCentredOver(*helpWindow_, this);
     helpWindow_->LoadPane(name, JoinPath(platform_.folders.help, page), offset);
 }
 
@@ -78,6 +81,5 @@ void MainWindow::ShowAbout() {
     if (!aboutBox_) {
         aboutBox_ = new AboutBox([this](const QString& address) { OpenWebPage(address); });
     }
-    aboutBox_->show();
-    aboutBox_->raise();
+    ShowCentredOver(*aboutBox_, this);
 }

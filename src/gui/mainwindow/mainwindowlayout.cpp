@@ -16,6 +16,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 void MainWindow::LayOutControls() {
@@ -23,7 +24,6 @@ void MainWindow::LayOutControls() {
     frame1Layout->addWidget(telephoneOption);
     frame1Layout->addWidget(radioOption);
     frame1Layout->addWidget(cdOption);
-    frame1Layout->addWidget(convertToMp3Box);
     auto* frame2Layout = new QVBoxLayout(channelsPanel);
     frame2Layout->addWidget(channelsCaption);
     frame2Layout->addWidget(monoOption);
@@ -43,6 +43,7 @@ void MainWindow::LayOutControls() {
     transport->addSpacing(12);
     transport->addWidget(recordedTimeCaption);
     transport->addWidget(elapsedLabel);
+    transport->addWidget(remainingLabel);
     transport->addStretch();
     transport->addLayout(meters);
     transport->addWidget(recordingControlButton);
@@ -60,6 +61,12 @@ void MainWindow::LayOutControls() {
     options->addSpacing(12); // the layouts inherit no spacing: the panels stay apart
     options->addWidget(channelsPanel, 0, Qt::AlignBottom);
     options->addStretch();
+    // The MP3 box has a row of its own, and its room while hidden: choosing
+    // a quality moves nothing under the pointer.
+    auto* mp3 = new QHBoxLayout;
+    mp3->addSpacing(4);
+    mp3->addWidget(convertToMp3Box);
+    mp3->addStretch();
 
     auto* folder = new QHBoxLayout;
     folder->addWidget(folderEdit);
@@ -91,14 +98,23 @@ void MainWindow::LayOutControls() {
     stream->addWidget(streamIndicator);
     stream->addWidget(updatePicture);
 
-    auto* body = new QVBoxLayout;
-    body->setContentsMargins(14, 6, 14, 12);
-    body->addLayout(transport);
-    body->addSpacing(6);
+    // The recording controls and the status line stay in sight; the settings
+    // below them scroll when the window is short (a small screen, a large
+    // scale factor).
+    auto* top = new QVBoxLayout;
+    top->setContentsMargins(14, 6, 14, 2);
+    top->addLayout(transport);
+    top->addWidget(statusLine);
+
+    auto* settings = new QWidget;
+    settings->setObjectName(QStringLiteral("settingsArea"));
+    auto* body = new QVBoxLayout(settings);
+    body->setContentsMargins(14, 4, 14, 12);
     body->addLayout(minutes);
     body->addSpacing(4);
     body->addLayout(options);
-    body->addSpacing(8);
+    body->addLayout(mp3);
+    body->addSpacing(4);
     body->addWidget(folderCaption);
     body->addLayout(folder);
     body->addSpacing(8);
@@ -108,12 +124,26 @@ void MainWindow::LayOutControls() {
     body->addWidget(addressCaption);
     body->addLayout(stream);
     body->addWidget(streamStatusLabel);
+    body->addStretch();
+
+    auto* scroller = Named(new QScrollArea(this), "settingsScroller");
+    scroller->setWidget(settings);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // The window's own background shows through.
+    scroller->viewport()->setAutoFillBackground(false);
+    settings->setAutoFillBackground(false);
+    // Whole as long as the screen allows, and never wider than it needs.
+    scroller->setMinimumWidth(settings->sizeHint().width());
+    scroller->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->setSpacing(0);
     root->addWidget(banner);
-    root->addLayout(body);
+    root->addLayout(top);
+    root->addWidget(scroller, 1);
 }
 
 void MainWindow::BuildMenus() {
@@ -138,9 +168,15 @@ void MainWindow::BuildMenus() {
                                    QStringLiteral("Delete &all Internet Stream Addresses"));
     recordingControlAction =
         add(tools, "recordingControlAction", QStringLiteral("Recording  &Control..."));
+    // Ctrl+R, Ctrl+P and Ctrl+S: R for Record, P for Pause, S for Stop,
+    // which saves. Space stays with the focused button, as everywhere on the
+    // desktop.
     recordAction = add(tools, "recordAction", QStringLiteral("&Record"));
+    recordAction->setShortcut(QStringLiteral("Ctrl+R"));
     pauseAction = add(tools, "pauseAction", QStringLiteral("&Pause"));
+    pauseAction->setShortcut(QStringLiteral("Ctrl+P"));
     stopAction = add(tools, "stopAction", QStringLiteral("&Stop"));
+    stopAction->setShortcut(QStringLiteral("Ctrl+S"));
     inputMenu = Named(tools->addMenu(QStringLiteral("Recording &Input")), "inputMenu");
     connect(inputMenu, &QMenu::aboutToShow, this, &MainWindow::FillInputMenu);
     QMenu* sched = Named(menuBar->addMenu(QStringLiteral("&Schedule")), "scheduleMenu");
@@ -151,4 +187,44 @@ void MainWindow::BuildMenus() {
         add(help, "programHelpAction", QStringLiteral("&Tandix Audio Recorder Help..."));
     encoderHelpAction = add(help, "encoderHelpAction", QStringLiteral("&MP3 Encoder Help..."));
     aboutAction = add(help, "aboutAction", QStringLiteral("&About Tandix Audio Recorder..."));
+}
+
+// Tab runs as the eye reads the window: the recording controls, then the
+// settings top to bottom.
+void MainWindow::SetTabOrder() {
+    const QList<QWidget*> order{recordButton,       pauseButton,        stopButton,
+                                recordingControlButton, minutesBox,     telephoneOption,
+                                radioOption,        cdOption,           monoOption,
+                                stereoOption,       convertToMp3Box,    folderEdit,
+                                chooseFolderButton, openFolderButton,   scheduledTasksButton,
+                                recordOnOpenBox,    streamOnOpenBox,    addressBox,
+                                goButton};
+    for (int i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+}
+
+// What a screen reader says for each control: its caption, or what a
+// picture or a separate label shows.
+void MainWindow::NameForScreenReaders() {
+    const std::pair<QWidget*, const char*> names[] = {
+        {recordButton, "Record"},
+        {pauseButton, "Pause"},
+        {stopButton, "Stop"},
+        {elapsedLabel, "Recorded Time"},
+        {recordingControlButton, "Recording Control"},
+        {minutesBox, "Number of minutes to record"},
+        {folderEdit, "Save Recordings to this Folder"},
+        {chooseFolderButton, "Choose the folder for recordings"},
+        {openFolderButton, "Open the folder for recordings"},
+        {scheduledTasksButton, "Scheduled Recordings"},
+        {recordOnOpenBox, "Start recording when Audio Recorder opens"},
+        {streamOnOpenBox, "Start stream when Audio Recorder opens"},
+        {addressBox, "Internet Stream Address"},
+        {goButton, "Go: play the Internet stream"},
+        {statusLine, "Status"},
+        {streamStatusLabel, "Stream status"},
+        {updatePicture, "Check for updates"},
+    };
+    for (const auto& [control, name] : names)
+        control->setAccessibleName(QString::fromUtf8(name));
 }

@@ -2,6 +2,8 @@
 // box, the encoder menu items, and the conversion after a recording.
 #include "mainwindow.h"
 
+#include "gui/pictures/placement.h"
+
 #include "core/encoder/encoder.h"
 #include "gui/encoderwindow/encoderwindow.h"
 
@@ -53,10 +55,7 @@ void MainWindow::ShowEncoderWindow() {
         ShowEncoderNotice();
         return;
     }
-    EncoderWindow& window = LoadedEncoderWindow();
-    window.show();
-    window.raise();
-    window.activateWindow();
+    ShowCentredOver(LoadedEncoderWindow(), this);
 }
 
 // Converts the recording just saved, when the box is offered and ticked.

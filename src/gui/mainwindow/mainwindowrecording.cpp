@@ -1,50 +1,64 @@
 // The recording as the main window shows it: the user's commands go to the
-// recorder, and the buttons, the paused look, the recorded time, the saving
-// notice and the messages follow what the recorder says.
+// recorder, and the buttons, the locked format, the recorded and remaining
+// time, the status line, the saving notice and the messages follow what the
+// recorder says.
 #include "mainwindow.h"
 
 #include "gui/pictures/colours.h"
+#include "gui/pictures/placement.h"
 
 #include "core/recording/minutes.h"
+#include "core/recording/qualitypreset.h"
 #include "core/recording/recorder.h"
 #include "core/settings/recordingsettings.h"
+#include "core/streams/streamaddress.h"
+#include "platform/desktop.h"
 #include "savingnotice.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
 void MainWindow::ConnectRecorder() {
     connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::ShowRecorderState);
-    connect(&recorder_, &Recorder::elapsedChanged, this,
-            [this](int seconds) { elapsedLabel->setText(FormatElapsed(seconds)); });
-    connect(&recorder_, &Recorder::message, this,
-            [this](const QString& text, MessageSeverity severity) {
-                // The recorder has written it to stderr already when nobody may be there.
-                const Dialogs::Icon icon =
-                    severity == MessageSeverity::Critical ? Dialogs::Icon::Critical
-                    : severity == MessageSeverity::Plain  ? Dialogs::Icon::None
-                                                          : Dialogs::Icon::Information;
-                platform_.dialogs.ShowMessage(this, text, QStringLiteral("Tandix Audio Recorder"),
-                                              icon, Dialogs::Wait::No);
-            });
+    connect(&recorder_, &Recorder::elapsedChanged, this, &MainWindow::ShowTimes);
+    connect(&recorder_, &Recorder::message, this, &MainWindow::ShowRecorderMessage);
     connect(&recorder_, &Recorder::saveProgress, savingNotice_, &SavingNotice::ShowProgress);
-    connect(&recorder_, &Recorder::saved, this, &MainWindow::ConvertAfterRecording);
+    connect(&recorder_, &Recorder::limitReached, this, [this] { stoppedAtLimit_ = true; });
+    connect(&recorder_, &Recorder::saved, this, [this](const QString& path) {
+        const QString name = QFileInfo(path).fileName();
+        ShowStatus(std::exchange(stoppedAtLimit_, false)
+                       ? QStringLiteral("Stopped at the limit of %1. Saved as %2")
+                             .arg(minutesBox->currentText() == QStringLiteral("1")
+                                      ? QStringLiteral("1 minute")
+                                      : minutesBox->currentText() + QStringLiteral(" minutes"),
+                                  name)
+                       : QStringLiteral("Saved as %1").arg(name),
+                   false, path);
+        ConvertAfterRecording(path);
+    });
     // A scheduled recording ends the program once it is saved, also when
     // stopped by hand; the messages it left open end with it.
     connect(&recorder_, &Recorder::finished, this, [this] {
         endRequested_ = true;
         EndAfterSave();
     });
-    connect(minutesBox, &QComboBox::currentIndexChanged, this,
-            [this] { recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText())); });
+    connect(minutesBox, &QComboBox::currentIndexChanged, this, [this] {
+        recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText()));
+        ShowTimes(recorder_.elapsedSeconds());
+    });
     connect(recordOnOpenBox, &QCheckBox::stateChanged, this, [this] {
         if (recorder_.busy())
             recorder_.SetUnattended(recordOnOpenBox->isChecked());
     });
+    connect(statusLine, &QLabel::linkActivated, this,
+            [this](const QString&) { platform_.desktop.ShowFile(statusFile_); });
 }
 
 void MainWindow::Record() {
@@ -55,6 +69,7 @@ void MainWindow::Record() {
     if (!chosenInput_.isEmpty())
         inputDevices_ = platform_.waveInput.Devices(); // it may have gone since
     UseChosenInput();
+    stoppedAtLimit_ = false;
     recorder_.Record();
 }
 
@@ -70,7 +85,8 @@ void MainWindow::Stop() {
     recorder_.Stop();
 }
 
-// What may wait for a recording to be saved is disabled meanwhile.
+// What may wait for a recording to be saved is disabled meanwhile; the
+// format cannot change under a recording, and shows the one recorded.
 void MainWindow::ShowRecorderState(RecorderState state) {
     const bool running = state == RecorderState::Recording || state == RecorderState::Paused;
     recordButton->setEnabled(state == RecorderState::Idle);
@@ -79,18 +95,108 @@ void MainWindow::ShowRecorderState(RecorderState state) {
     pauseAction->setEnabled(running);
     stopButton->setEnabled(running);
     stopAction->setEnabled(running);
+    qualityPanel->setEnabled(state == RecorderState::Idle);
+    channelsPanel->setEnabled(state == RecorderState::Idle);
+    if (state != RecorderState::Idle)
+        ShowRecordedFormat();
     QPalette colours = QApplication::palette(pauseButton);
     if (state == RecorderState::Paused)
         colours.setColor(QPalette::Button, kPausedColour);
     pauseButton->setPalette(colours);
+    pauseAction->setText(state == RecorderState::Paused ? QStringLiteral("&Resume")
+                                                        : QStringLiteral("&Pause"));
+    ShowTimes(recorder_.elapsedSeconds());
     if (state != RecorderState::Idle)
         StopMeter(); // the recording's own sound is what counts now
+    const QString recording = QStringLiteral("%1 from %2")
+                                  .arg(FormatDescription(recorder_.format()), InputDescription());
+    switch (state) {
+    case RecorderState::Recording:
+        ShowStatus(QStringLiteral("Recording %1").arg(recording));
+        break;
+    case RecorderState::Paused:
+        ShowStatus(QStringLiteral("Paused: %1. Pause again to go on.").arg(recording));
+        break;
+    case RecorderState::Saving:
+        ShowStatus(QStringLiteral("Saving the recording..."));
+        break;
+    case RecorderState::Idle:
+        break;
+    }
     if (state == RecorderState::Saving) {
-        savingNotice_->show();
+        ShowCentredOver(*savingNotice_, this);
         return;
     }
     savingNotice_->close();
     savingNotice_->HideProgress();
     if (state == RecorderState::Idle && (closeAfterSave_ || endRequested_))
         EndAfterSave();
+}
+
+// The options show the format being recorded, quietly: nothing is saved for
+// them. A scheduled start may record what the window would not choose.
+void MainWindow::ShowRecordedFormat() {
+    const AudioFormat& format = recorder_.format();
+    const std::pair<Quality, QRadioButton*> qualities[] = {
+        {Quality::Telephone, telephoneOption}, {Quality::Radio, radioOption}, {Quality::CD, cdOption}};
+    for (const auto& [quality, option] : qualities) {
+        if (FormatFor(quality, format.channels == 2) != format)
+            continue;
+        for (QRadioButton* shown : {option, format.channels == 2 ? stereoOption : monoOption}) {
+            const QSignalBlocker quiet(shown);
+            shown->setChecked(true);
+        }
+        UpdateConvertOption();
+    }
+}
+
+// The recorded time, and with a limit the time left.
+void MainWindow::ShowTimes(int seconds) {
+    elapsedLabel->setText(FormatElapsed(seconds));
+    const std::optional<double> limit = recorder_.limitMinutes();
+    const bool counting = recorder_.busy() && recorder_.state() != RecorderState::Saving;
+    remainingLabel->setVisible(counting && limit);
+    if (counting && limit) {
+        const int left = std::max(0, static_cast<int>(*limit * 60) - seconds);
+        remainingLabel->setText(QStringLiteral("%1 left").arg(FormatElapsed(left)));
+    }
+}
+
+// What happens while a recording runs goes to the status line, where it
+// never stands in the way of Stop; afterwards a box says it as well.
+void MainWindow::ShowRecorderMessage(const QString& text, MessageSeverity severity) {
+    const bool failure = severity == MessageSeverity::Critical;
+    ShowStatus(text, failure);
+    const RecorderState state = recorder_.state();
+    if (state == RecorderState::Recording || state == RecorderState::Paused)
+        return;
+    // The recorder has written it to stderr already when nobody may be there.
+    const Dialogs::Icon icon = failure                                   ? Dialogs::Icon::Critical
+                               : severity == MessageSeverity::Plain ? Dialogs::Icon::None
+                                                                    : Dialogs::Icon::Information;
+    platform_.dialogs.ShowMessage(this, text, QStringLiteral("Tandix Audio Recorder"), icon,
+                                  Dialogs::Wait::No);
+}
+
+void MainWindow::ShowStatus(const QString& text, bool failure, const QString& link) {
+    statusFile_ = link;
+    // One line: whatever it names (a long address, a long path) is elided.
+    QString shown = ElidedForDisplay(text, kStatusCharacters).toHtmlEscaped();
+    if (!link.isEmpty()) {
+        const QString name = QFileInfo(link).fileName().toHtmlEscaped();
+        shown.replace(name, QStringLiteral("<a href=\"file\">%1</a>").arg(name));
+    }
+    statusLine->setText(shown);
+    statusLine->setToolTip(link.isEmpty() ? text : QStringLiteral("Show %1 in its folder").arg(link));
+    QPalette colours = statusLine->palette();
+    colours.setColor(QPalette::WindowText, failure ? kFailureColour : kLabelColour);
+    statusLine->setPalette(colours);
+}
+
+QString MainWindow::InputDescription() const {
+    if (recorder_.input().isEmpty())
+        return QStringLiteral("the default input");
+    if (const std::optional<WaveInput::Device> device = InputDevice(recorder_.input()))
+        return QStringLiteral("\"%1\"").arg(device->name);
+    return QStringLiteral("\"%1\"").arg(recorder_.input());
 }

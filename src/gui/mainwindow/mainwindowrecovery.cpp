@@ -2,6 +2,8 @@
 // offered back at start-up, or saved at once by an unattended run.
 #include "mainwindow.h"
 
+#include "gui/pictures/placement.h"
+
 #include "gui/recovery/recoverywindow.h"
 
 #include <QTimer>
@@ -24,11 +26,6 @@ void MainWindow::RecoverUnsavedRecordings() {
         unsaved, found, [this] { return recorder_.FolderForSaving(); }, platform_.dialogs);
     recoveryWindow_->setAttribute(Qt::WA_DeleteOnClose);
     // Over the main window, which shows at the end of start-up.
-    QTimer::singleShot(0, recoveryWindow_.data(), [this, window = recoveryWindow_] {
-        QRect area = frameGeometry();
-        QRect box = window->frameGeometry();
-        box.moveCenter(area.center());
-        window->move(box.topLeft());
-        window->show();
-    });
+    QTimer::singleShot(0, recoveryWindow_.data(),
+                       [this, window = recoveryWindow_] { ShowCentredOver(*window, this); });
 }

@@ -9,6 +9,8 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <algorithm>
+
 MainSettings MainWindow::ShownSettings() const {
     MainSettings settings;
     settings.telephone = telephoneOption->isChecked();
@@ -16,7 +18,8 @@ MainSettings MainWindow::ShownSettings() const {
     settings.cd = cdOption->isChecked();
     settings.mono = monoOption->isChecked();
     settings.stereo = stereoOption->isChecked();
-    settings.minutes = minutesBox->currentText();
+    // "no limit" is stored as no selection, as older versions store it.
+    settings.minutes = minutesBox->currentIndex() > 0 ? minutesBox->currentText() : QString();
     settings.convertToMp3 = convertToMp3Box->checkState();
     settings.startRecording = recordOnOpenBox->checkState();
     settings.startStream = streamOnOpenBox->checkState();
@@ -59,9 +62,15 @@ void MainWindow::ShowSettings(const MainSettings& settings) {
     SetOption(cdOption, settings.cd);
     SetOption(monoOption, settings.mono);
     SetOption(stereoOption, settings.stereo);
-    const int minutes = minutesBox->findText(settings.minutes);
-    if (minutes >= 0)
-        minutesBox->setCurrentIndex(minutes);
+    // Without a choice in the file (a first start), CD stereo: what a
+    // recording without a choice records, and written once the user changes
+    // a setting.
+    if (!settings.telephone && !settings.radio && !settings.cd)
+        SetOption(cdOption, true);
+    if (!settings.mono && !settings.stereo)
+        SetOption(stereoOption, true);
+    const int minutes = settings.minutes.isEmpty() ? -1 : minutesBox->findText(settings.minutes);
+    minutesBox->setCurrentIndex(std::max(minutes, 0));
     const std::pair<QCheckBox*, std::optional<Qt::CheckState>> boxes[] = {
         {convertToMp3Box, settings.convertToMp3},
         {recordOnOpenBox, settings.startRecording},

@@ -2,7 +2,10 @@
 // its file, and playing an address so that it can be recorded.
 #include "mainwindow.h"
 
+#include "gui/pictures/colours.h"
 #include "platform/streamplayer.h"
+
+#include "core/streams/streamaddress.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -20,8 +23,9 @@ void MainWindow::LoadStreamList() {
 }
 
 void MainWindow::PlayStream(const QString& address) {
-    streamStatusLabel->clear();
     goButton->setToolTip(kGoTip);
+    if (!address.trimmed().isEmpty())
+        ShowStreamStatus(QStringLiteral("Connecting to %1...").arg(address), false);
     platform_.streamPlayer.Play(address);
 }
 
@@ -30,17 +34,43 @@ void MainWindow::StartStreamOnOpen() {
         PlayStream(addressBox->currentText());
 }
 
-// Plays the address, and remembers it when the list does not hold it yet.
+// Plays the address; once it plays, the list remembers it. An empty box
+// plays nothing.
 void MainWindow::Go() {
-    const StreamStations::Remembered go = stations_.Remember(addressBox->currentText());
-    addressBox->setEditText(go.address);
-    PlayStream(go.address);
+    const QString address =
+        CleanStreamAddress(WithoutControlCharacters(addressBox->currentText()));
+    if (address.isEmpty())
+        return;
+    addressBox->setEditText(address);
+    addressToRemember_ = address;
+    PlayStream(address);
+}
+
+// An address that Go started is added to the list when the list does not
+// hold it yet; one that fails is never kept.
+void MainWindow::StreamPlaying(const QString& address) {
+    goButton->setToolTip(address);
+    ShowStreamStatus(QStringLiteral("Playing %1").arg(address), false);
+    if (address != std::exchange(addressToRemember_, QString()))
+        return;
+    const StreamStations::Remembered go = stations_.Remember(address);
     if (!go.added)
         return;
+    const QString shown = addressBox->currentText();
     addressBox->addItem(go.address);
-    addressBox->setEditText(go.address);
+    addressBox->setEditText(shown);
     if (!go.saved)
         StreamListNotSaved();
+}
+
+// Under the address box: connecting, playing and its title, or why not;
+// each replaces the one before.
+void MainWindow::ShowStreamStatus(const QString& text, bool failure) {
+    streamStatusLabel->setText(ElidedForDisplay(text, kStatusCharacters));
+    streamStatusLabel->setToolTip(ElidedForDisplay(text, 1000));
+    QPalette colours = streamStatusLabel->palette();
+    colours.setColor(QPalette::WindowText, failure ? kFailureColour : kLabelColour);
+    streamStatusLabel->setPalette(colours);
 }
 
 void MainWindow::DeleteLast() {
@@ -82,10 +112,12 @@ void MainWindow::StreamListNotSaved() {
 // Shown in the window; as a message box too when someone is there to close it.
 void MainWindow::StreamFailed(const QString& address, const QString& reason) {
     goButton->setToolTip(kGoTip);
-    const QString text =
-        QStringLiteral("The stream \"%1\" could not be played: %2.").arg(address, reason);
-    streamStatusLabel->setText(text);
-    streamStatusLabel->setToolTip(text);
+    if (address == addressToRemember_)
+        addressToRemember_.clear();
+    // The address on one line: a box as wide as a long address is no use.
+    const QString text = QStringLiteral("The stream \"%1\" could not be played: %2.")
+                             .arg(ElidedForDisplay(address, kAddressCharacters), reason);
+    ShowStreamStatus(text, true);
     if (Unattended())
         qWarning("%s", qPrintable(text));
     else

@@ -82,6 +82,10 @@ qint64 WaveAudioDevice::FreeRecordingSpace() const {
     return FreeBytes(folder);
 }
 
+qint64 WaveAudioDevice::RecordedMs() const {
+    return soundBytes_ / format_.bytesPerFrame() * 1000 / format_.samplesPerSecond;
+}
+
 QString WaveAudioDevice::ErrorDetail() const {
     return errorDetail_;
 }
@@ -97,6 +101,7 @@ CaptureError WaveAudioDevice::Open(const AudioFormat& format, const QString& inp
     if (!format.valid())
         return Refuse(CaptureError::UnsupportedFormat);
     LetGo();
+    soundBytes_ = 0;
     format_ = format;
     input_ = input.toUtf8();
     return CaptureError::None;
@@ -114,6 +119,7 @@ CaptureError WaveAudioDevice::Start() {
     if (!scratch_) {
         int error = 0;
         scratch_ = ScratchWavFile::Create(options_.scratchFolder, format_, kRiffLimit, &error);
+        soundBytes_ = 0;
         if (!scratch_)
             return Refuse(CaptureError::WriteFailed, Detail(options_.scratchFolder, error));
     }
@@ -278,8 +284,10 @@ void WaveAudioDevice::LetGo() {
 // Audio thread, or the thread that stops the capture: never at the same time
 // as another use of the scratch file.
 void WaveAudioDevice::TakeSound(const void* data, qint64 bytes) {
-    if (scratch_->Append(data, bytes))
+    if (scratch_->Append(data, bytes)) {
+        soundBytes_ = scratch_->bytes();
         return;
+    }
     // The file now ends at the last whole write and says so; nothing more is
     // recorded into it.
     capture_->Halt();

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <thread>
 
@@ -52,6 +53,7 @@ class WaveAudioDevice : public CapturePort {
     void Save(const QString& path) override;
     void Discard() override;
     qint64 FreeRecordingSpace() const override;
+    qint64 RecordedMs() const override;
     QString ErrorDetail() const override;
 
     // The user's folder for unsaved recordings.
@@ -83,4 +85,6 @@ class WaveAudioDevice : public CapturePort {
     std::thread copier_;  // a save across file systems
     bool saving_ = false;
     bool saveFailed_ = false; // a save of the recording was refused
+    // The sound in the recording's file: written on the audio thread.
+    std::atomic<qint64> soundBytes_ = 0;
 };

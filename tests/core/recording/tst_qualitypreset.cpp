@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+Q_DECLARE_METATYPE(AudioFormat)
+
 class TestQualityPreset : public QObject {
     Q_OBJECT
 
@@ -13,6 +15,7 @@ class TestQualityPreset : public QObject {
         QTest::addColumn<int>("channels");
         QTest::addColumn<int>("bits");
         QTest::addColumn<int>("bytesPerSecond");
+        // The row's name is how the window describes the format.
         QTest::newRow("CD stereo") << int(Quality::CD) << true << 44100 << 2 << 16 << 176400;
         QTest::newRow("CD mono") << int(Quality::CD) << false << 44100 << 1 << 8 << 44100;
         QTest::newRow("Radio stereo") << int(Quality::Radio) << true << 22050 << 2 << 16 << 88200;
@@ -34,6 +37,21 @@ class TestQualityPreset : public QObject {
         QCOMPARE(format, (AudioFormat{rate, channels, bits}));
         QCOMPARE(format.bytesPerSecond(), bytesPerSecond);
         QVERIFY(format.valid());
+        QCOMPARE(FormatDescription(format), QString(QTest::currentDataTag()));
+    }
+
+    void aFormatOfNoQualityIsDescribedByItsRate_data() {
+        QTest::addColumn<AudioFormat>("format");
+        QTest::addColumn<QString>("description");
+        QTest::newRow("48 kHz") << AudioFormat{48000, 2, 16} << "48000 Hz 16-bit stereo";
+        // CD's rate, but a sample size CD quality does not record in mono.
+        QTest::newRow("CD rate 16-bit mono") << AudioFormat{44100, 1, 16} << "44100 Hz 16-bit mono";
+    }
+
+    void aFormatOfNoQualityIsDescribedByItsRate() {
+        QFETCH(AudioFormat, format);
+        QFETCH(QString, description);
+        QCOMPARE(FormatDescription(format), description);
     }
 
     void formatsOutsideTheBoundsAreNotValid_data() {

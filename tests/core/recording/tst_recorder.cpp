@@ -43,6 +43,7 @@ struct Bench {
     QStringList saved;
 
     Bench() {
+        capture.clock = &clock; // sound flows while the clock runs
         QDir(dir.path()).mkpath("recordings");
         QDir(dir.path()).mkpath("rescue");
         recorder.SetFolder(folder());
@@ -63,6 +64,8 @@ struct Bench {
         for (const QString& step : steps) {
             if (step.startsWith('+')) {
                 clock.monotonicMs += step.mid(1).toLongLong();
+            } else if (step.startsWith("late")) {
+                capture.lateMs = step.mid(4).toLongLong();
             } else if (step == "record") {
                 clock.now.setTime(QTime(21, 5));
                 recorder.Record();
@@ -114,6 +117,11 @@ class TestRecorder : public QObject {
         QTest::newRow("gap that ends while paused")
             << QStringList{"record", "+1000", "lost", "pause", "+3000", "back", "resume", "+500"}
             << RecorderState::Recording << qint64(1500) << "open start pause resume" << true;
+        // The time is the file's: an input that delivers its first sound late
+        // has recorded less than the clock says.
+        QTest::newRow("input late to deliver")
+            << QStringList{"late1500", "record", "+4000"} << RecorderState::Recording
+            << qint64(2500) << "open start" << true;
         QTest::newRow("stopped and saved")
             << QStringList{"record", "+1000", "stop"} << RecorderState::Idle << qint64(0)
             << "open start stop save" << false;
@@ -177,12 +185,28 @@ class TestRecorder : public QObject {
         Bench bench;
         bench.recorder.SetLimitMinutes(minutes);
         QSignalSpy elapsed(&bench.recorder, &Recorder::elapsedChanged);
+        QSignalSpy limit(&bench.recorder, &Recorder::limitReached);
         bench.Play({"record", "+" + QString::number(qint64(minutes * 60000) - 1000), "tick"});
         QCOMPARE(bench.recorder.state(), RecorderState::Recording);
         bench.Play({"+" + QString::number(1000 + lateMs), "tick"});
         QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        QCOMPARE(limit.size(), 1);
         QCOMPARE(bench.saved.size(), 1);
         QCOMPARE(elapsed.last().at(0).toInt(), int(minutes * 60 + lateMs / 1000.0 + 0.5));
+    }
+
+    void anInputThatStopsDeliveringStillEndsALimitedRecording() {
+        Bench bench;
+        bench.capture.clock = nullptr; // no sound arrives at all
+        bench.recorder.SetLimitMinutes(1);
+        QSignalSpy limit(&bench.recorder, &Recorder::limitReached);
+        bench.Play({"record", "+65000", "tick"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Recording);
+        QCOMPARE(bench.recorder.elapsedSeconds(), 0);
+        bench.Play({"+5000", "tick"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        QCOMPARE(limit.size(), 1);
+        QCOMPARE(bench.saved.size(), 1);
     }
 
     void anUnattendedRecordingFinishesTheRunOnceSaved() {

@@ -52,6 +52,7 @@ struct Run {
     ProgramFolders folders;
 
     Run() {
+        capture.clock = &clock; // sound flows while the clock runs
         QDir(dir.path()).mkpath("program");
         QDir(dir.path()).mkpath("recordings");
         QDir(dir.path()).mkpath("rescue");
