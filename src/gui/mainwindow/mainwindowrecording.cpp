@@ -105,11 +105,15 @@ void MainWindow::ShowRecorderState(RecorderState state) {
     pauseButton->setPalette(colours);
     pauseAction->setText(state == RecorderState::Paused ? QStringLiteral("&Resume")
                                                         : QStringLiteral("&Pause"));
-    ShowTimes(recorder_.elapsedSeconds());
+    // The last recording's time stays shown until the next one starts.
+    if (state == RecorderState::Idle)
+        remainingLabel->hide();
+    else
+        ShowTimes(recorder_.elapsedSeconds());
     if (state != RecorderState::Idle)
         StopMeter(); // the recording's own sound is what counts now
-    const QString recording = QStringLiteral("%1 from %2")
-                                  .arg(FormatDescription(recorder_.format()), InputDescription());
+    const QString recording =
+        QStringLiteral("%1 from %2").arg(FormatDescription(recorder_.format()), InputDescription());
     switch (state) {
     case RecorderState::Recording:
         ShowStatus(QStringLiteral("Recording %1").arg(recording));
@@ -137,8 +141,9 @@ void MainWindow::ShowRecorderState(RecorderState state) {
 // them. A scheduled start may record what the window would not choose.
 void MainWindow::ShowRecordedFormat() {
     const AudioFormat& format = recorder_.format();
-    const std::pair<Quality, QRadioButton*> qualities[] = {
-        {Quality::Telephone, telephoneOption}, {Quality::Radio, radioOption}, {Quality::CD, cdOption}};
+    const std::pair<Quality, QRadioButton*> qualities[] = {{Quality::Telephone, telephoneOption},
+                                                           {Quality::Radio, radioOption},
+                                                           {Quality::CD, cdOption}};
     for (const auto& [quality, option] : qualities) {
         if (FormatFor(quality, format.channels == 2) != format)
             continue;
@@ -171,7 +176,7 @@ void MainWindow::ShowRecorderMessage(const QString& text, MessageSeverity severi
     if (state == RecorderState::Recording || state == RecorderState::Paused)
         return;
     // The recorder has written it to stderr already when nobody may be there.
-    const Dialogs::Icon icon = failure                                   ? Dialogs::Icon::Critical
+    const Dialogs::Icon icon = failure                              ? Dialogs::Icon::Critical
                                : severity == MessageSeverity::Plain ? Dialogs::Icon::None
                                                                     : Dialogs::Icon::Information;
     platform_.dialogs.ShowMessage(this, text, QStringLiteral("Tandix Audio Recorder"), icon,
@@ -187,7 +192,8 @@ void MainWindow::ShowStatus(const QString& text, bool failure, const QString& li
         shown.replace(name, QStringLiteral("<a href=\"file\">%1</a>").arg(name));
     }
     statusLine->setText(shown);
-    statusLine->setToolTip(link.isEmpty() ? text : QStringLiteral("Show %1 in its folder").arg(link));
+    statusLine->setToolTip(link.isEmpty() ? text
+                                          : QStringLiteral("Show %1 in its folder").arg(link));
     QPalette colours = statusLine->palette();
     colours.setColor(QPalette::WindowText, failure ? kFailureColour : kLabelColour);
     statusLine->setPalette(colours);

@@ -37,17 +37,17 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
   private slots:
-    void firstStartWithoutFilesSelectsNothing() {
+    // What the window shows is what Record records: CD stereo, no limit.
+    void firstStartWithoutFilesChoosesCdStereoWithoutLimit() {
         Run run;
         MainWindow& form = run.Load();
         QVERIFY(run.capture.calls.isEmpty());
-        for (QRadioButton* option :
-             {Find<QRadioButton>(form, "telephoneOption"), Find<QRadioButton>(form, "radioOption"),
-              Find<QRadioButton>(form, "cdOption"), Find<QRadioButton>(form, "monoOption"),
-              Find<QRadioButton>(form, "stereoOption")})
-            QVERIFY2(!option->isChecked(), qPrintable(option->objectName()));
-        QCOMPARE(Find<QComboBox>(form, "minutesBox")->currentIndex(), -1);
-        QCOMPARE(Find<QComboBox>(form, "minutesBox")->count(), 147);
+        for (const char* name : {"telephoneOption", "radioOption", "monoOption"})
+            QVERIFY2(!Find<QRadioButton>(form, name)->isChecked(), name);
+        QVERIFY(Find<QRadioButton>(form, "cdOption")->isChecked());
+        QVERIFY(Find<QRadioButton>(form, "stereoOption")->isChecked());
+        QCOMPARE(Find<QComboBox>(form, "minutesBox")->currentText(), QString("no limit"));
+        QCOMPARE(Find<QComboBox>(form, "minutesBox")->count(), 148);
         for (QCheckBox* box :
              {Find<QCheckBox>(form, "convertToMp3Box"), Find<QCheckBox>(form, "recordOnOpenBox"),
               Find<QCheckBox>(form, "streamOnOpenBox")})
@@ -60,6 +60,9 @@ class TestMainWindow : public QObject {
         QCOMPARE(run.recorder->lastRecordingName(), QString("empty"));
         QVERIFY(form.isVisible());
         QVERIFY(!QFile::exists(run.settingsPath())); // start-up alone writes nothing
+        Find<QPushButton>(form, "recordButton")->click();
+        QCOMPARE(run.capture.formats, QList<AudioFormat>{(AudioFormat{44100, 2, 16})});
+        QVERIFY(!QFile::exists(run.settingsPath()));
     }
 
     void recordTakesTheFormatOfTheChosenQuality_data() {
@@ -79,10 +82,11 @@ class TestMainWindow : public QObject {
             << QByteArray("#TRUE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#") << 11025 << 2 << 16;
         QTest::newRow("Telephone mono")
             << QByteArray("#TRUE#,#FALSE#,#FALSE#,#TRUE#,#FALSE#") << 11025 << 1 << 8;
-        QTest::newRow("no channel option gives mono")
-            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#FALSE#") << 44100 << 1 << 8;
-        QTest::newRow("no quality: the first format")
-            << QByteArray("#FALSE#,#FALSE#,#FALSE#,#FALSE#,#TRUE#") << 11025 << 1 << 8;
+        // Without a choice the window shows CD and stereo, and records them.
+        QTest::newRow("no channel option gives stereo")
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#FALSE#") << 44100 << 2 << 16;
+        QTest::newRow("no quality gives CD")
+            << QByteArray("#FALSE#,#FALSE#,#FALSE#,#TRUE#,#FALSE#") << 44100 << 1 << 8;
     }
 
     void recordTakesTheFormatOfTheChosenQuality() {
@@ -412,8 +416,8 @@ class TestMainWindow : public QObject {
                  qPrintable(text));
     }
 
-    // The audio server went away and came back: the gap is not counted, one
-    // message says how long it was, and Stop still works while it shows.
+    // The audio server went away and came back: the gap is not counted, and
+    // the status line, not a box, says how long it was.
     void aGapInTheSoundIsNotCounted() {
         Run run;
         run.WriteFolder(run.recordings());
@@ -435,9 +439,9 @@ class TestMainWindow : public QObject {
         run.capture.Report(back);
         run.Tick();
         QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString(":11"));
-        QCOMPARE(run.dialogs.messages.size(), 1);
-        QVERIFY2(run.dialogs.messages[0].text.contains(":07"),
-                 qPrintable(run.dialogs.messages[0].text));
+        QVERIFY(run.dialogs.messages.isEmpty());
+        const QString status = Find<QLabel>(form, "statusLine")->text();
+        QVERIFY2(status.contains(":07"), qPrintable(status));
         Find<QPushButton>(form, "stopButton")->click();
         QCOMPARE(run.capture.savePaths.size(), 1);
     }
@@ -689,13 +693,13 @@ class TestMainWindow : public QObject {
         QTest::addColumn<bool>("stereo");
         QTest::addColumn<int>("minutesIndex");
         QTest::newRow("-1 in fields 4 and 5")
-            << QByteArray("#FALSE#,#FALSE#,#TRUE#,-1,-1,\"5\",0,0,0,\"\"") << false << true << 4;
+            << QByteArray("#FALSE#,#FALSE#,#TRUE#,-1,-1,\"5\",0,0,0,\"\"") << false << true << 5;
         QTest::newRow("quoted True")
             << QByteArray("#FALSE#,#FALSE#,#TRUE#,\"True\",0,\"7\",0,0,0,\"\"") << true << false
-            << 6;
+            << 7;
         QTest::newRow("minutes not in the list")
             << QByteArray("#FALSE#,#FALSE#,#TRUE#,#TRUE#,#FALSE#,\"7.5\",0,0,0,\"\"") << true
-            << false << -1;
+            << false << 0; // no limit
     }
 
     void handEditedFieldsAreReadAsBefore() {

@@ -7,6 +7,8 @@
 #include "gui/help/helpwindow.h"
 #include "gui/mainwindow/mainwindowrun.h"
 
+#include <QPointer>
+
 #include <QAction>
 #include <QLabel>
 #include <QLineEdit>
@@ -250,6 +252,21 @@ class TestMainWindowDesktop : public QObject {
         QCOMPARE(run.desktop.calls, QStringList{"OpenWebPage " + MakerSettings::kSites[1].address});
         QTest::mouseClick(about->supportLabel, Qt::LeftButton); // the support address is plain text
         QCOMPARE(run.desktop.calls.size(), 1);
+    }
+
+    // The About box closes with its Close button and with Escape.
+    void theAboutBoxClosesByButtonAndEscape() {
+        Run run;
+        MainWindow& form = run.Load();
+        Find<QAction>(form, "aboutAction")->trigger();
+        QPointer<AboutBox> about = form.aboutBox();
+        about->closeButton->click();
+        QTRY_VERIFY(!about); // deleted on close
+        Find<QAction>(form, "aboutAction")->trigger();
+        about = form.aboutBox();
+        QApplication::setActiveWindow(about);
+        QTest::keyClick(about, Qt::Key_Escape);
+        QTRY_VERIFY(!about);
     }
 };
 

@@ -50,23 +50,68 @@ class TestMainWindowStreams : public QObject {
         QVERIFY(run.streamPlayer.addresses.isEmpty()); // nothing plays unless asked to
     }
 
-    void goPlaysAndRemembersNewAddressesOnly() {
+    // An address is remembered once it plays, once; one that fails, one
+    // that another address replaced before it played, and an empty box never.
+    void goRemembersAddressesOnceTheyPlay() {
         Run run;
         MainWindow& form = run.Load();
+        auto plays = [&](const QString& address) { emit run.streamPlayer.playing(address); };
         Go(form, "http://radio.example/live.mp3");
+        QCOMPARE(ListFile(run), QByteArray("(missing)"));
+        plays("http://radio.example/live.mp3");
         QCOMPARE(ListFile(run), QByteArray("\"http://radio.example/live.mp3\"\r\n"));
         Go(form, "http://radio.example/live.mp3");
+        plays("http://radio.example/live.mp3");
+        Go(form, "http://dead.example/x");
+        emit run.streamPlayer.failed("http://dead.example/x", "Not found");
+        Go(form, "http://replaced.example/x");
         Go(form, "http://RADIO.example/live.mp3");
+        plays("http://RADIO.example/live.mp3");
+        plays("http://replaced.example/x"); // late news of the one replaced
         Go(form, "");
-        Go(form, "");
+        Go(form, " \t ");
         QCOMPARE(run.streamPlayer.addresses,
                  QStringList({"http://radio.example/live.mp3", "http://radio.example/live.mp3",
-                              "http://RADIO.example/live.mp3", "", ""}));
-        const QStringList expected{"http://radio.example/live.mp3", "http://RADIO.example/live.mp3",
-                                   ""};
+                              "http://dead.example/x", "http://replaced.example/x",
+                              "http://RADIO.example/live.mp3"}));
+        const QStringList expected{"http://radio.example/live.mp3",
+                                   "http://RADIO.example/live.mp3"};
         QCOMPARE(Items(Find<QComboBox>(form, "addressBox")), expected);
         QCOMPARE(ReadStreamList(ListPath(run)), expected);
         QVERIFY(!QFile::exists(run.settingsPath())); // Go saves no settings
+    }
+
+    // Under the address: connecting, playing and the title, or why not; a
+    // failure stays until the next success. Nothing waits for a click.
+    void theStreamStatusSaysWhatHappens() {
+        Run run;
+        MainWindow& form = run.Load();
+        auto status = [&] { return Find<QLabel>(form, "streamStatusLabel")->text(); };
+        Go(form, "http://radio.example/live.mp3");
+        QCOMPARE(status(), QString("Connecting to http://radio.example/live.mp3..."));
+        emit run.streamPlayer.failed("http://radio.example/live.mp3", "Connection refused");
+        QVERIFY2(status().contains("could not be played: Connection refused"),
+                 qPrintable(status()));
+        Go(form, "http://radio.example/live.mp3");
+        emit run.streamPlayer.playing("http://radio.example/live.mp3");
+        QCOMPARE(status(), QString("Playing http://radio.example/live.mp3"));
+        emit run.streamPlayer.titleChanged("Artist - Song");
+        QCOMPARE(status(), QString("Playing: Artist - Song"));
+    }
+
+    // A very long address, or one with control characters, stays on one line
+    // in the box that reports it and under the address.
+    void aLongAddressIsElidedInMessages() {
+        Run run;
+        MainWindow& form = run.Load();
+        const QString address = "http://radio.example/" + QString(32000, 'a') + "\x07end";
+        emit run.streamPlayer.failed(address, "Not found");
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        const QString text = run.dialogs.messages[0].text;
+        QVERIFY2(text.size() < 200, qPrintable(text));
+        QVERIFY(text.contains(QChar(0x2026)) && text.endsWith("could not be played: Not found."));
+        QVERIFY(!text.contains('\x07'));
+        QVERIFY(Find<QLabel>(form, "streamStatusLabel")->text().size() < 200);
     }
 
     void pickingAnEntryPlaysAndSavesIt() {
@@ -87,6 +132,7 @@ class TestMainWindowStreams : public QObject {
         QVERIFY(!QFile::exists(run.settingsPath()));
         QCOMPARE(ListFile(run), QByteArray("(missing)"));
 
+        run.streamPlayer.plays = true;
         Go(form, "http://a.example/1");
         Find<QAction>(form, "deleteLastAddressAction")->trigger();
         QCOMPARE(Find<QComboBox>(form, "addressBox")->count(), 0);
@@ -169,8 +215,6 @@ class TestMainWindowStreams : public QObject {
         }
         QCOMPARE(Find<QPushButton>(form, "recordButton")->isEnabled(),
                  !scheduled); // a recording goes on
-        Find<QPushButton>(form, "goButton")->click();
-        QVERIFY(Find<QLabel>(form, "streamStatusLabel")->text().isEmpty());
     }
 
     void goShowsWhatPlays() {
@@ -194,6 +238,7 @@ class TestMainWindowStreams : public QObject {
         Run run;
         run.WriteFile(ListPath(run),
                       "\"http://radio.example/live.mp3\"\r\n\"http://radio.example/stall\"\r\n");
+        run.streamPlayer.plays = true;
         MainWindow& form = run.Load();
         QApplication::setActiveWindow(&form);
         auto type = [&](const QString& text) {
@@ -235,6 +280,7 @@ class TestMainWindowStreams : public QObject {
         QFETCH(QString, typed);
         QFETCH(QString, played);
         Run run;
+        run.streamPlayer.plays = true;
         MainWindow& form = run.Load();
         Go(form, typed);
         QCOMPARE(run.streamPlayer.addresses, QStringList{played});
@@ -256,6 +302,7 @@ class TestMainWindowStreams : public QObject {
     void aListThatCannotBeSavedIsReportedOnce() {
         Run run;
         QVERIFY(QDir().mkpath(ListPath(run))); // a folder where the file should be
+        run.streamPlayer.plays = true;
         MainWindow& form = run.Load();
         Go(form, "http://a.example/1");
         Go(form, "http://a.example/2");

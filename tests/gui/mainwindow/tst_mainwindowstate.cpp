@@ -1,0 +1,170 @@
+// What the main window shows of the recording: the locked format, the time
+// left, the status line, a layout that stays put, shortcuts and the names a
+// screen reader says.
+#include "gui/mainwindow/mainwindowrun.h"
+
+#include "core/recording/qualitypreset.h"
+
+#include <QAbstractButton>
+#include <QAccessible>
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+class TestMainWindowState : public QObject {
+    Q_OBJECT
+
+  private slots:
+    // While a recording runs or is paused the quality and channels cannot
+    // change, and show what is recorded, even where the window would have
+    // chosen otherwise; nothing is written for that.
+    void theFormatIsLockedAndShownWhileRecording() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        run.recorder->SetFormat(FormatFor(Quality::Radio, false));
+        run.recorder->Record();
+        QVERIFY(Find<QRadioButton>(form, "radioOption")->isChecked());
+        QVERIFY(Find<QRadioButton>(form, "monoOption")->isChecked());
+        for (const char* name : {"telephoneOption", "cdOption", "stereoOption"}) {
+            QVERIFY2(!Find<QRadioButton>(form, name)->isEnabled(), name);
+            QTest::mouseClick(Find<QRadioButton>(form, name), Qt::LeftButton);
+        }
+        Find<QPushButton>(form, "pauseButton")->click();
+        QVERIFY(!Find<QFrame>(form, "qualityPanel")->isEnabled());
+        QVERIFY(Find<QRadioButton>(form, "radioOption")->isChecked());
+        QCOMPARE(run.capture.formats.last(), FormatFor(Quality::Radio, false));
+        QVERIFY(!QFile::exists(run.settingsPath()));
+        Find<QPushButton>(form, "stopButton")->click();
+        QVERIFY(Find<QFrame>(form, "qualityPanel")->isEnabled());
+        QVERIFY(Find<QFrame>(form, "channelsPanel")->isEnabled());
+    }
+
+    // "no limit" clears a limit, also during a recording; with a limit the
+    // time left shows beside the recorded time.
+    void theMinutesCanBeClearedAndTheTimeLeftShows() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        QComboBox* minutes = Find<QComboBox>(form, "minutesBox");
+        QLabel* left = Find<QLabel>(form, "remainingLabel");
+        minutes->setCurrentText("5");
+        QVERIFY(left->isHidden()); // nothing records yet
+        Find<QPushButton>(form, "recordButton")->click();
+        for (int i = 0; i < 61; ++i)
+            run.Tick();
+        QVERIFY(!left->isHidden());
+        QCOMPARE(left->text(), QString("3:59 left"));
+        minutes->setCurrentText("no limit");
+        QVERIFY(left->isHidden());
+        for (int i = 0; i < 300; ++i)
+            run.Tick();
+        QCOMPARE(run.recorder->state(), RecorderState::Recording);
+        QCOMPARE(Find<QLabel>(form, "elapsedLabel")->text(), QString("6:01"));
+        QVERIFY(run.Settings().contains(",\"\",0,0,0,")); // stored as no selection
+    }
+
+    void theStatusLineSaysWhatHappens() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        QLabel* status = Find<QLabel>(form, "statusLine");
+        Find<QPushButton>(form, "recordButton")->click();
+        QCOMPARE(status->text(), QString("Recording CD stereo from the default input"));
+        Find<QPushButton>(form, "pauseButton")->click();
+        QVERIFY2(status->text().startsWith("Paused"), qPrintable(status->text()));
+        run.clock.now.setTime(QTime(21, 47));
+        Find<QPushButton>(form, "stopButton")->click();
+        const QString saved = run.recordings() + "/" + kBase + ".wav";
+        QCOMPARE(status->text(), QString("Saved as <a href=\"file\">%1.wav</a>").arg(kBase));
+        emit status->linkActivated("file");
+        QCOMPARE(run.desktop.calls, QStringList{"ShowFile " + saved});
+        QVERIFY(run.dialogs.messages.isEmpty()); // a save that went well needs no box
+
+        // The automatic stop says so.
+        Find<QComboBox>(form, "minutesBox")->setCurrentText("1");
+        run.clock.now.setTime(QTime(21, 5));
+        Find<QPushButton>(form, "recordButton")->click();
+        run.clock.now.setTime(QTime(21, 47));
+        for (int i = 0; i < 60; ++i)
+            run.Tick();
+        QCOMPARE(run.recorder->state(), RecorderState::Idle);
+        QCOMPARE(status->text(),
+                 QString("Stopped at the limit of 1 minute. Saved as <a href=\"file\">%1B.wav</a>")
+                     .arg(kBase));
+    }
+
+    // Choosing a quality shows or hides the MP3 box; nothing moves, so a
+    // click aimed at Stereo lands on Stereo.
+    void choosingAQualityMovesNothing() {
+        Run run;
+        run.InstallEncoder();
+        MainWindow& form = run.Load();
+        QRadioButton* stereo = Find<QRadioButton>(form, "stereoOption");
+        const QPoint where = stereo->mapTo(&form, QPoint(0, 0));
+        const QSize size = form.size();
+        for (const char* quality : {"telephoneOption", "cdOption", "radioOption", "cdOption"}) {
+            Find<QRadioButton>(form, quality)->click();
+            QCoreApplication::processEvents();
+            QCOMPARE(stereo->mapTo(&form, QPoint(0, 0)), where);
+            QCOMPARE(form.size(), size);
+        }
+        QVERIFY(Find<QCheckBox>(form, "convertToMp3Box")->isVisible());
+    }
+
+    void recordPauseAndStopHaveShortcuts_data() {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QKeySequence>("keys");
+        QTest::newRow("record") << "recordAction" << QKeySequence("Ctrl+R");
+        QTest::newRow("pause") << "pauseAction" << QKeySequence("Ctrl+P");
+        QTest::newRow("stop") << "stopAction" << QKeySequence("Ctrl+S");
+    }
+
+    void recordPauseAndStopHaveShortcuts() {
+        QFETCH(QString, action);
+        QFETCH(QKeySequence, keys);
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        QCOMPARE(Find<QAction>(form, qPrintable(action))->shortcut(), keys);
+        // The keys work from anywhere in the window, a text box included.
+        QApplication::setActiveWindow(&form);
+        Find<QComboBox>(form, "addressBox")->setFocus();
+        QTest::keyClick(&form, Qt::Key_R, Qt::ControlModifier);
+        QCOMPARE(run.recorder->state(), RecorderState::Recording);
+        QTest::keyClick(&form, Qt::Key_P, Qt::ControlModifier);
+        QCOMPARE(run.recorder->state(), RecorderState::Paused);
+        QTest::keyClick(&form, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(run.recorder->state(), RecorderState::Idle);
+        QCOMPARE(run.capture.savePaths.size(), 1);
+    }
+
+    // A screen reader names every control a person can reach.
+    void everyControlHasAName() {
+        Run run;
+        MainWindow& form = run.Load();
+        int controls = 0;
+        for (QWidget* control : form.findChildren<QWidget*>()) {
+            const bool reachable = control->focusPolicy() & Qt::TabFocus;
+            if (!reachable ||
+                !(qobject_cast<QAbstractButton*>(control) || qobject_cast<QComboBox*>(control) ||
+                  qobject_cast<QLineEdit*>(control)))
+                continue;
+            if (qobject_cast<QLineEdit*>(control) && qobject_cast<QComboBox*>(control->parent()))
+                continue; // the editor inside a combo box, named with it
+            ++controls;
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY2(face && !face->text(QAccessible::Name).trimmed().isEmpty(),
+                     qPrintable(control->objectName()));
+        }
+        QVERIFY(controls >= 15);
+    }
+};
+
+QTEST_MAIN(TestMainWindowState)
+#include "tst_mainwindowstate.moc"
