@@ -4,6 +4,8 @@
 
 #include "gui/pictures/placement.h"
 
+#include <QFileInfo>
+
 #include "core/encoder/encoder.h"
 #include "gui/encoderwindow/encoderwindow.h"
 
@@ -67,7 +69,13 @@ void MainWindow::ConvertAfterRecording(const QString& savedWavPath) {
     encoderJob_.Convert(savedWavPath);
 }
 
+// A written MP3 is news for the status line; a failure gets a box as well.
 void MainWindow::ShowConversionResult(const EncoderJob::Result& result) {
-    ShowMessage(result.Message(),
-                result.written ? Dialogs::Icon::Information : Dialogs::Icon::Critical);
+    if (result.written) {
+        ShowStatus(QStringLiteral("MP3 written: %1").arg(QFileInfo(result.mp3Path).fileName()),
+                   false, result.mp3Path);
+        return;
+    }
+    ShowStatus(result.Message(), true);
+    ShowMessage(result.Message(), Dialogs::Icon::Critical);
 }

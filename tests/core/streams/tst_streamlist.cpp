@@ -217,6 +217,37 @@ class TestStreamList : public QObject {
         QVERIFY(longTitle.contains(QString(119, 'a') + QChar(0x2026)));
         QVERIFY(!longTitle.contains(QString(120, 'a')));
     }
+
+    // One line of a window or a message: control characters visible, both
+    // ends kept.
+    void textIsElidedForDisplay_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("short") << "http://a.example/x" << 40 << "http://a.example/x";
+        QTest::newRow("exactly the limit") << "abcdef" << 6 << "abcdef";
+        QTest::newRow("middle cut") << "abcdefghij" << 7 << QString("abc") + QChar(0x2026) + "hij";
+        QTest::newRow("controls shown as pictures")
+            << QString("a\x07" "b\nc\x7f") << 40
+            << QString("a") + QChar(0x2407) + "b" + QChar(0x240a) + "c" + QChar(0x2421);
+        QTest::newRow("blanks run together") << "a    b" << 40 << "a b";
+        QTest::newRow("32000 characters") << "http://" + QString(32000, 'x') + "/end" << 21
+                                          << QString("http://xxx") + QChar(0x2026) + "xxxxxx/end";
+    }
+
+    void textIsElidedForDisplay() {
+        QFETCH(QString, text);
+        QFETCH(int, limit);
+        QFETCH(QString, shown);
+        QCOMPARE(ElidedForDisplay(text, limit), shown);
+        QVERIFY(ElidedForDisplay(text, limit).size() <= limit);
+    }
+
+    void pastedControlCharactersAreLeftOut() {
+        QCOMPARE(WithoutControlCharacters(QString("\thttp://a.example/x\r\n\x1b")),
+                 QString("http://a.example/x"));
+        QCOMPARE(WithoutControlCharacters("http://a.example/ä ö"), QString("http://a.example/ä ö"));
+    }
 };
 
 QTEST_GUILESS_MAIN(TestStreamList)

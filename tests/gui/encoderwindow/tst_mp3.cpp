@@ -7,6 +7,8 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 
@@ -322,17 +324,22 @@ class TestMp3 : public QObject {
         const QString mp3 = saved[1].chopped(3) + "mp3";
         run.WriteFile(mp3, "ID3");
         run.programRunner.Finish(1, {ProgramRunner::End::Kind::Exited, 0, {}});
+        // A written MP3 is told in the status line, which shows it when clicked.
+        QLabel* status = Find<QLabel>(form, "statusLine");
+        QVERIFY2(status->text().startsWith("MP3 written: ") &&
+                     status->text().contains(QFileInfo(mp3).fileName()),
+                 qPrintable(status->text()));
+        emit status->linkActivated("file");
+        QCOMPARE(run.desktop.calls.last(), "ShowFile " + mp3);
         run.programRunner.Finish(0, {ProgramRunner::End::Kind::Exited, 1, "bladeenc: no room"});
         QVERIFY(!form.encoderJob().running());
         const QList<FakeDialogs::Message> shown = run.dialogs.messages.mid(before);
-        QCOMPARE(shown.size(), 2);
-        QCOMPARE(shown[0].text, "The MP3 file \"" + mp3 + "\" was written.");
-        QCOMPARE(shown[0].icon, Dialogs::Icon::Information);
-        QCOMPARE(shown[1].text, "The recording \"" + saved[0] +
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(shown[0].text, "The recording \"" + saved[0] +
                                     "\" could not be converted to MP3: the encoder ended with "
                                     "status 1 and said \"bladeenc: no room\".");
-        QCOMPARE(shown[1].icon, Dialogs::Icon::Critical);
-        QCOMPARE(shown[1].wait, Dialogs::Wait::No); // nothing waits for a click
+        QCOMPARE(shown[0].icon, Dialogs::Icon::Critical);
+        QCOMPARE(shown[0].wait, Dialogs::Wait::No); // nothing waits for a click
     }
 
     // A recording that could be saved nowhere is not converted: neither it

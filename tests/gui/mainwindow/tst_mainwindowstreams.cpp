@@ -104,13 +104,15 @@ class TestMainWindowStreams : public QObject {
     void aLongAddressIsElidedInMessages() {
         Run run;
         MainWindow& form = run.Load();
-        const QString address = "http://radio.example/" + QString(32000, 'a') + "\x07end";
+        const QString address = "http://radio.example/" + QString(32000, 'a') +
+                                "\x07"
+                                "end";
         emit run.streamPlayer.failed(address, "Not found");
         QCOMPARE(run.dialogs.messages.size(), 1);
         const QString text = run.dialogs.messages[0].text;
         QVERIFY2(text.size() < 200, qPrintable(text));
         QVERIFY(text.contains(QChar(0x2026)) && text.endsWith("could not be played: Not found."));
-        QVERIFY(!text.contains('\x07'));
+        QVERIFY(!text.contains('\x07') && text.contains(QChar(0x2407) + QString("end")));
         QVERIFY(Find<QLabel>(form, "streamStatusLabel")->text().size() < 200);
     }
 
