@@ -294,10 +294,14 @@ class TestWaveAudioDevice : public QObject {
         QTest::qWait(1000);
         QCOMPARE(device.Resume(), CaptureError::None);
         QTest::qWait(1000);
+        device.Stop();
+        const qint64 recordedMs = device.RecordedMs();
         QCOMPARE(SaveAs(device, file("paused.wav")), CaptureError::None);
 
         const SoundFile sound = ReadSoundFile(file("paused.wav"));
         QVERIFY(sound.ok);
+        // The recorded time the window shows is what the file holds.
+        QCOMPARE(recordedMs, sound.frames * 1000 / sound.samplesPerSecond);
         QVERIFY2(std::abs(sound.seconds() - 2.0) <= 0.1,
                  qPrintable(QString::number(sound.seconds())));
         // Compare windows two apart, so that a jump inside one window counts whole.
@@ -712,11 +716,13 @@ class TestWaveAudioDevice : public QObject {
         constexpr double kAfterGap = 2.5;
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= before + kAfterGap * kRate, kPatienceMs);
         device.Stop();
+        const qint64 recordedMs = device.RecordedMs();
         QCOMPARE(SaveAs(device, file("back.wav")), CaptureError::None);
         QCOMPARE(events.size(), 2);
 
         const SoundFile sound = ReadSoundFile(file("back.wav"));
         QVERIFY(sound.ok);
+        QCOMPARE(recordedMs, sound.frames * 1000 / kRate); // the gap left out
         QCOMPARE(sound.samplesPerSecond, kRate);
         QVERIFY(sound.frames >= before + kAfterGap * kRate);
         const double gapAt = double(before) / kRate;
