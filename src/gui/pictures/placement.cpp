@@ -2,7 +2,9 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QScrollArea>
 #include <QStyle>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include <algorithm>
@@ -48,4 +50,16 @@ void ShowCentredOver(QWidget& window, const QWidget* owner) {
     window.raise();
     if (!window.testAttribute(Qt::WA_ShowWithoutActivating))
         window.activateWindow();
+}
+
+QWidget* ScrolledContent(QWidget& window) {
+    auto* content = new QWidget;
+    auto* scroller = new QScrollArea(&window);
+    scroller->setWidget(content);
+    scroller->setWidgetResizable(true);
+    scroller->setFrameShape(QFrame::NoFrame);
+    auto* fill = new QVBoxLayout(&window);
+    fill->setContentsMargins(0, 0, 0, 0);
+    fill->addWidget(scroller);
+    return content;
 }

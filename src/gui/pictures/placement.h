@@ -7,3 +7,7 @@ class QWidget;
 // the user may have moved it, and comes to the front (active, unless it
 // shows without activating).
 void ShowCentredOver(QWidget& window, const QWidget* owner);
+
+// A widget for `window`'s content, in a scroll area that fills the window:
+// on a screen too short for it (a large scale factor) the content scrolls.
+QWidget* ScrolledContent(QWidget& window);

@@ -1,6 +1,7 @@
 #include "scheduledtaskswindow.h"
 
 #include "gui/pictures/colours.h"
+#include "gui/pictures/placement.h"
 
 #include "gui/pictures/pictures.h"
 #include "platform/taskscheduler.h"
@@ -108,7 +109,7 @@ ScheduledTasksWindow::ScheduledTasksWindow(TaskScheduler& scheduler, StartRecord
     auto* remind = new QHBoxLayout;
     remind->addWidget(reminder, 1);
     remind->addWidget(tickButton, 0, Qt::AlignTop);
-    auto* root = new QVBoxLayout(this);
+    auto* root = new QVBoxLayout(ScrolledContent(*this));
     root->addWidget(listLabel);
     root->addWidget(schedules);
     root->addLayout(listButtons);
