@@ -6,6 +6,7 @@
 #include <QPointer>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 // Centred over the window it concerns, or over the screen while that window
@@ -25,8 +26,13 @@ void Place(QMessageBox& box, const QWidget* owner) {
 }
 
 // A message box settles its size only as it shows: placed before, to open
-// about there, and again once it has its size.
+// about there, and again once it has its size. Where a window cannot place
+// itself (Wayland) the compositor places a box that belongs to a window over it.
 void ShowPlaced(QMessageBox& box, const QWidget* owner) {
+    if (owner && owner->windowHandle()) {
+        box.winId();
+        box.windowHandle()->setTransientParent(owner->windowHandle());
+    }
     Place(box, owner);
     box.show();
     Place(box, owner);

@@ -6,6 +6,7 @@
 #include <QStyle>
 #include <QVBoxLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -40,6 +41,12 @@ void Place(QWidget& window, const QWidget* owner) {
 
 void ShowCentredOver(QWidget& window, const QWidget* owner) {
     if (!window.isVisible()) {
+        // Where a window cannot place itself (Wayland) the compositor places
+        // a window that belongs to another over it.
+        if (owner && owner->windowHandle()) {
+            window.winId();
+            window.windowHandle()->setTransientParent(owner->windowHandle());
+        }
         if (!window.testAttribute(Qt::WA_Resized))
             window.adjustSize(); // a window given its size keeps it
         Place(window, owner);
