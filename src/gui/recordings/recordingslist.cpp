@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QStyle>
 
 namespace {
 
@@ -15,6 +16,7 @@ RecordingsList::RecordingsList(QWidget* parent) : QTreeWidget(parent) {
     setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Date"), QStringLiteral("Length"),
                      QStringLiteral("Format"), QStringLiteral("Size")});
     setRootIsDecorated(false);
+    setAlternatingRowColors(true);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
@@ -72,14 +74,13 @@ void RecordingsList::RemoveChosen() {
         setCurrentItem(topLevelItem(qMin(row, topLevelItemCount() - 1)));
 }
 
+// A sign beside the name, which leaves the other columns' widths as they are.
 void RecordingsList::MarkPlaying(const QString& path) {
     const QSignalBlocker quiet(this);
+    const QIcon playing = style()->standardIcon(QStyle::SP_MediaPlay);
     for (int row = 0; row < topLevelItemCount(); ++row) {
         QTreeWidgetItem* item = topLevelItem(row);
-        QFont bold = font();
-        bold.setBold(!path.isEmpty() && PathOf(item) == path);
-        for (int column = kName; column <= kSize; ++column)
-            item->setFont(column, bold);
+        item->setIcon(kName, !path.isEmpty() && PathOf(item) == path ? playing : QIcon());
     }
 }
 

@@ -6,7 +6,7 @@
 #include <QTreeWidget>
 
 // The list of the recordings window: one row per recording with its name,
-// date, length, format and size, the one playing in bold. A new listing
+// date, length, format and size, the one playing marked. A new listing
 // keeps the recording chosen, or the row it was in when it is gone.
 class RecordingsList : public QTreeWidget {
     Q_OBJECT

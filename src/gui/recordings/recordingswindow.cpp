@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -28,6 +29,8 @@ namespace {
 // Changes in the folder come in bursts (a copy, several files trashed): they
 // are listed once, this long after the first.
 constexpr int kSettleMs = 300;
+// The share of the screen the window may take when it first opens.
+constexpr double kMostOfScreen = 0.9;
 
 QString FileName(const QString& path) {
     return QFileInfo(path).fileName();
@@ -129,15 +132,17 @@ RecordingsWindow::RecordingsWindow(StreamPlayer& player, Desktop& desktop, Recor
             Tell(QStringLiteral("Playing \"%1\".").arg(FileName(address)));
     });
     connect(&player_, &StreamPlayer::stopped, this, [this](const QString& address) {
-        PlayerStopped(address, QStringLiteral("\"%1\" has played to its end."), false);
+        PlayerStopped(address,
+                      QStringLiteral("\"%1\" has played to its end.").arg(FileName(address)));
     });
-    connect(&player_, &StreamPlayer::failed, this,
-            [this](const QString& address, const QString& reason) {
-                PlayerStopped(address,
-                              QStringLiteral("\"%1\" could not be played: ") + reason +
-                                  QLatin1Char('.'),
-                              true);
-            });
+    connect(
+        &player_, &StreamPlayer::failed, this,
+        [this](const QString& address, const QString& reason) {
+            PlayerStopped(
+                address,
+                QStringLiteral("\"%1\" could not be played: %2.").arg(FileName(address), reason),
+                true);
+        });
     Refresh();
     UpdateButtons();
 }
@@ -148,8 +153,14 @@ RecordingsWindow::~RecordingsWindow() {
 
 void RecordingsWindow::ShowOver(QWidget* owner) {
     if (!isVisible() && owner) {
-        QRect box = frameGeometry();
+        // On a small screen, or a large scale, the window fits the screen. Its
+        // frame is not known before it shows: taken to be like its owner's.
+        const QRect screen = owner->screen()->availableGeometry();
+        resize(size().boundedTo(screen.size() * kMostOfScreen));
+        QRect box(QPoint(), size() + owner->frameGeometry().size() - owner->size());
         box.moveCenter(owner->frameGeometry().center());
+        box.moveLeft(qBound(screen.left(), box.left(), screen.right() - box.width()));
+        box.moveTop(qBound(screen.top(), box.top(), screen.bottom() - box.height()));
         move(box.topLeft());
     }
     show();
@@ -177,17 +188,18 @@ void RecordingsWindow::Refresh() {
 }
 
 void RecordingsWindow::ShowList(const QString& folder, const QList<RecordingFile>& recordings) {
-    if (editing_ || folder != folder_) {
-        refreshWanted_ = editing_;
+    if (folder != folder_)
+        return; // a folder no longer shown
+    if (editing_) {
+        refreshWanted_ = true;
         return;
     }
-    folderLabel->setText(
-        QStringLiteral("Recor&dings in %1:")
-            .arg(QDir::toNativeSeparators(folder).replace(QLatin1Char('&'), QStringLiteral("&&"))));
-    folderLabel->setToolTip(QDir::toNativeSeparators(folder));
+    const QString shown = QDir::toNativeSeparators(folder);
+    folderLabel->setText((recordings.isEmpty() ? QStringLiteral("No recor&dings in %1 yet.")
+                                               : QStringLiteral("Recor&dings in %1:"))
+                             .arg(QString(shown).replace(QLatin1Char('&'), QStringLiteral("&&"))));
+    folderLabel->setToolTip(shown);
     list->Show(recordings);
-    if (recordings.isEmpty() && status->text().isEmpty())
-        Tell(QStringLiteral("There are no recordings in this folder yet."));
     list->MarkPlaying(playing_);
     UpdateButtons();
     emit listShown();
@@ -217,7 +229,7 @@ void RecordingsWindow::PlayerStopped(const QString& address, const QString& text
     if (address != playing_ || playing_.isEmpty())
         return;
     playing_.clear();
-    Tell(text.arg(FileName(address)), failure);
+    Tell(text, failure);
     list->MarkPlaying(playing_);
     UpdateButtons();
 }

@@ -58,7 +58,8 @@ class RecordingsWindow : public QWidget {
 
     void Play();
     void StopPlaying();
-    void PlayerStopped(const QString& address, const QString& text, bool failure);
+    // The player ended `address` by itself; `text` says how.
+    void PlayerStopped(const QString& address, const QString& text, bool failure = false);
     void StartRename();
     void Renamed(QTreeWidgetItem* item, int column);
     void Trash();

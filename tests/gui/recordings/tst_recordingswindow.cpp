@@ -20,6 +20,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -183,7 +184,8 @@ class TestRecordingsWindow : public QObject {
     void saysSoWhenThereAreNoRecordings() {
         Bench bench;
         RecordingsWindow& window = bench.Open();
-        QTRY_VERIFY_WITH_TIMEOUT(window.status->text().contains("no recordings"), kWaitMs);
+        QTRY_COMPARE_WITH_TIMEOUT(window.folderLabel->text(),
+                                  "No recor&dings in " + bench.folder() + " yet.", kWaitMs);
         for (QPushButton* button : {window.playButton, window.stopButton, window.renameButton,
                                     window.trashButton, window.showButton})
             QVERIFY2(!button->isEnabled(), qPrintable(button->objectName()));
@@ -215,13 +217,13 @@ class TestRecordingsWindow : public QObject {
         }
         QCOMPARE(bench.player.addresses, QStringList{bench.at("other.wav")});
         QVERIFY(window.stopButton->isEnabled());
-        QVERIFY(bench.list().topLevelItem(1)->font(RecordingsList::kName).bold());
-        QVERIFY(!bench.list().topLevelItem(0)->font(RecordingsList::kName).bold());
+        QVERIFY(!bench.list().topLevelItem(1)->icon(RecordingsList::kName).isNull());
+        QVERIFY(bench.list().topLevelItem(0)->icon(RecordingsList::kName).isNull());
 
         window.stopButton->click();
         QCOMPARE(bench.player.stops, 1);
         QVERIFY(!window.stopButton->isEnabled());
-        QVERIFY(!bench.list().topLevelItem(1)->font(RecordingsList::kName).bold());
+        QVERIFY(bench.list().topLevelItem(1)->icon(RecordingsList::kName).isNull());
     }
 
     void showsWhatThePlayerSays_data() {
@@ -434,19 +436,39 @@ class TestRecordingsWindow : public QObject {
         QCOMPARE(window.folderLabel->buddy(), window.list);
     }
 
-    void opensCentredOverItsOwner() {
+    void opensCentredOverItsOwnerOnTheScreen_data() {
+        QTest::addColumn<bool>("atTheEdge");
+        QTest::newRow("owner in the middle") << false;
+        QTest::newRow("owner at the screen's corner") << true;
+    }
+    void opensCentredOverItsOwnerOnTheScreen() {
+        QFETCH(bool, atTheEdge);
         Bench bench;
         QWidget owner;
-        owner.setGeometry(200, 150, 900, 700);
+        const QRect screen = owner.screen()->availableGeometry();
+        QRect place(0, 0, screen.width() / 2, screen.height() / 2);
+        if (atTheEdge)
+            place.moveBottomRight(screen.bottomRight());
+        else
+            place.moveCenter(screen.center());
+        owner.setGeometry(place);
         owner.show();
         bench.window =
             std::make_unique<RecordingsWindow>(bench.player, bench.desktop, bench.recorder);
         bench.window->ShowOver(&owner);
         QVERIFY(bench.window->isVisible());
-        const QPoint off = bench.window->frameGeometry().center() - owner.frameGeometry().center();
-        // Within the rounding of odd sizes.
-        QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2,
-                 qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+        const QRect box = bench.window->frameGeometry();
+        QVERIFY2(screen.contains(box), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                      .arg(box.x())
+                                                      .arg(box.y())
+                                                      .arg(box.width())
+                                                      .arg(box.height())));
+        if (!atTheEdge) {
+            const QPoint off = box.center() - owner.frameGeometry().center();
+            // Within the rounding of odd sizes.
+            QVERIFY2(qAbs(off.x()) <= 2 && qAbs(off.y()) <= 2,
+                     qPrintable(QStringLiteral("%1,%2").arg(off.x()).arg(off.y())));
+        }
     }
 
     void mainWindowFileMenuAsksForTheRecordings() {
