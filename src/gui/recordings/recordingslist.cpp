@@ -17,6 +17,8 @@ RecordingsList::RecordingsList(QWidget* parent) : QTreeWidget(parent) {
                      QStringLiteral("Format"), QStringLiteral("Size")});
     setRootIsDecorated(false);
     setAlternatingRowColors(true);
+    // Names that do not fit keep their start and their ending in sight.
+    setTextElideMode(Qt::ElideMiddle);
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
