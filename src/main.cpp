@@ -2,8 +2,9 @@
 #include "core/files/programfolders.h"
 #include "core/recording/recorder.h"
 #include "core/settings/recordingsettings.h"
-#include "gui/pictures/placement.h"
 #include "gui/mainwindow/mainwindow.h"
+#include "gui/pictures/placement.h"
+#include "gui/recordings/recordingswindow.h"
 #include "gui/scheduledtasks/scheduledtaskswindow.h"
 #include "platform/linux/gststreamplayer.h"
 #include "platform/linux/linuxdesktop.h"
@@ -89,6 +90,18 @@ int main(int argc, char* argv[]) {
         ShowCentredOver(*scheduledTasks, &window);
     });
 
+    // The recordings window plays through a player of its own, so that a
+    // recording played does not stop the station the main window plays.
+    GstStreamPlayer recordingPlayer;
+    QPointer<RecordingsWindow> recordings;
+    QObject::connect(&window, &MainWindow::recordingsRequested, &window, [&] {
+        if (!recordings) {
+            recordings = new RecordingsWindow(recordingPlayer, desktop, recorder);
+            recordings->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        ShowCentredOver(*recordings, &window);
+    });
+
     // The main window closes the normal way, so a running recording is saved,
     // and then the program's other windows.
     TerminationSignals termination;
@@ -105,6 +118,7 @@ int main(int argc, char* argv[]) {
     QTimer::singleShot(0, &streamPlayer, &GstStreamPlayer::Prepare);
     const int result = app.exec();
     delete scheduledTasks;
+    delete recordings; // before its player
     // The Scheduled Tasks window's last question to systemd uses the timers.
     QThreadPool::globalInstance()->waitForDone();
     return result;

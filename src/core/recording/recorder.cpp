@@ -299,6 +299,13 @@ void Recorder::StopCounting() {
     }
 }
 
+void Recorder::SetFolder(const QString& folder) {
+    if (folder == folder_)
+        return;
+    folder_ = folder;
+    emit folderChanged();
+}
+
 QString Recorder::FolderForSaving() const {
     const QFileInfo folder(folder_);
     if (!folder_.isEmpty() && folder.isDir() && folder.isWritable())

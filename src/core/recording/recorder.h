@@ -45,7 +45,7 @@ class Recorder : public QObject {
     void SetFormat(const AudioFormat& format) { format_ = format; }
     void SetInput(const QString& input) { input_ = input; }
     // Empty: none chosen, recordings go to the rescue folder.
-    void SetFolder(const QString& folder) { folder_ = folder; }
+    void SetFolder(const QString& folder);
     // Applies to the recording under way as well; none: it runs until stopped.
     void SetLimitMinutes(std::optional<double> minutes) { limitMinutes_ = minutes; }
     // Unattended, nobody may be there: messages also go to stderr, and once
@@ -95,6 +95,8 @@ class Recorder : public QObject {
     void message(const QString& text, MessageSeverity severity);
     void saveProgress(int percent);
     void saved(const QString& path);
+    // Another recording folder was set.
+    void folderChanged();
     // An unattended run is over: its recording is saved, or it could not
     // start and its minutes have passed.
     void finished();

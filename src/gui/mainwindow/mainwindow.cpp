@@ -78,6 +78,7 @@ void MainWindow::ConnectHandlers() {
     connect(pauseAction, &QAction::triggered, this, [this] { Pause(); });
     connect(stopAction, &QAction::triggered, this, [this] { Stop(); });
     connect(exitAction, &QAction::triggered, this, [this] { Exit(); });
+    connect(recordingsAction, &QAction::triggered, this, &MainWindow::recordingsRequested);
     connect(goButton, &QPushButton::clicked, this, [this] { Go(); });
     connect(encoderWindowAction, &QAction::triggered, this, [this] { ShowEncoderWindow(); });
     connect(&encoderJob_, &EncoderJob::finished, this, &MainWindow::ShowConversionResult);

@@ -117,6 +117,8 @@ class MainWindow : public QWidget {
     // The Scheduled Tasks button or menu item was used: whoever keeps that
     // window shows it.
     void scheduledTasksRequested();
+    // File > Recordings: whoever keeps the recordings window shows it.
+    void recordingsRequested();
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -173,6 +175,7 @@ class MainWindow : public QWidget {
     QLabel* banner;
 
     QMenuBar* menuBar;
+    QAction* recordingsAction;
     QAction* exitAction;
     QAction* encoderWindowAction;
     QAction* mp3MenuHelpAction;

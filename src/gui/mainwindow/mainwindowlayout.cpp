@@ -155,6 +155,9 @@ void MainWindow::BuildMenus() {
         return action;
     };
     QMenu* file = Named(menuBar->addMenu(QStringLiteral("&File")), "fileMenu");
+    recordingsAction = add(file, "recordingsAction", QStringLiteral("&Recordings..."));
+    recordingsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
+    file->addSeparator();
     exitAction = add(file, "exitAction", QStringLiteral("Exit"));
     QMenu* advanced = Named(menuBar->addMenu(QStringLiteral("&MP3")), "mp3Menu");
     encoderWindowAction = add(advanced, "encoderWindowAction", QStringLiteral("&MP3 Encoder..."));

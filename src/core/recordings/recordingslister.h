@@ -1,0 +1,38 @@
+#pragma once
+
+#include "recordingfile.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <memory>
+
+// Lists a folder's recordings on a worker thread, since reading the headers
+// of many files, or of files on a slow disk, must not hold up a window. One
+// listing at a time: asked again while one runs, it lists again once that
+// ends, and only a listing begun after the last ask is told.
+class RecordingsLister : public QObject {
+    Q_OBJECT
+
+  public:
+    explicit RecordingsLister(QObject* parent = nullptr);
+    // Returns at once; a listing under way ends on its own, unheard.
+    ~RecordingsLister() override;
+
+    void List(const QString& folder);
+
+  signals:
+    void listed(const QString& folder, const QList<RecordingFile>& recordings);
+
+  private:
+    struct Mailbox;
+
+    void Start();
+    void Done(const QString& folder, const QList<RecordingFile>& recordings);
+
+    std::shared_ptr<Mailbox> mailbox_;
+    QString folder_; // the folder last asked for
+    bool running_ = false;
+    bool askedAgain_ = false; // asked while a listing ran
+};
