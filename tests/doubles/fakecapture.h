@@ -30,6 +30,8 @@ class FakeCapture : public CapturePort {
     void FinishSave(CaptureError result = CaptureError::None);
     void Report(const CaptureEvent& event) { emit reported(event); }
     void Progress(int percent) { emit saveProgress(percent); }
+    // Levels of the sound recorded, whatever the state, as a capture hands them over.
+    void Measure(const AudioLevels& measured) { emit levels(measured); }
 
     QList<Call> calls;
     QList<AudioFormat> formats; // of each Open

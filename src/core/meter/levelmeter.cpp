@@ -13,9 +13,9 @@ struct ScalePoint {
 // The bar is linear in dB between these points.
 constexpr std::array<ScalePoint, 5> kScale{{
     {LevelMeter::kFloorDecibels, 0.0},
-    {-40, 0.15},
-    {-20, 0.40},
-    {-10, 0.60},
+    {-40, 0.20},
+    {-20, 0.45},
+    {-10, 0.65},
     {0, 1.0},
 }};
 

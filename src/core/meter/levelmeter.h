@@ -27,7 +27,7 @@ class LevelMeter {
     static double Decibels(double peak);
     // Where a level in dBFS sits along the bar: 0 at kFloorDecibels and
     // below, 1 at full scale. The loud end gets more room, as levels are set
-    // there: 10 dB below full scale is 60 % of the bar.
+    // there: 10 dB below full scale is 65 % of the bar.
     static double Position(double decibels);
 
     // A peak (fraction of full scale) measured at `nowMs`, on a count of

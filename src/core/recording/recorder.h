@@ -93,6 +93,8 @@ class Recorder : public QObject {
     void message(const QString& text, MessageSeverity severity);
     void saveProgress(int percent);
     void saved(const QString& path);
+    // While recording: the recording's levels, for every 50 ms of sound or so.
+    void levels(const AudioLevels& levels);
     // An unattended run is over: its recording is saved, or it could not
     // start and its minutes have passed.
     void finished();

@@ -25,7 +25,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -115,14 +114,7 @@ void MainWindow::ConnectHandlers() {
     connect(&platform_.streamPlayer, &StreamPlayer::stopped, this,
             [this] { goButton->setToolTip(QStringLiteral("Connect to Internet stream")); });
     connect(chooseFolderButton, &QPushButton::clicked, this, [this] { ChooseRecordingFolder(); });
-    for (QProgressBar* bar : {leftMeter, rightMeter})
-        bar->installEventFilter(this);
-    connect(&platform_.waveInput, &WaveInput::bufferReady, this, &MainWindow::ShowLevels);
-    connect(meterWatchdog_, &QTimer::timeout, this, [this] {
-        // The input stopped delivering: the meters stop and say so once.
-        StopMeter();
-        ShowMessage(QStringLiteral("Wave input device failed to open"), Dialogs::Icon::Critical);
-    });
+    ConnectMeters();
 
     // Settings: each handler runs when its control's value changes, by a
     // click or from code; an option's only when it becomes selected.
@@ -277,16 +269,7 @@ void MainWindow::mouseReleaseEvent(QMouseEvent*) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // A press on either meter bar switches the meters; a click on the small
-    // picture opens the update page.
-    if ((watched == leftMeter || watched == rightMeter) &&
-        event->type() == QEvent::MouseButtonPress) {
-        if (meterOn_)
-            StopMeter();
-        else
-            StartMeter();
-        return true;
-    }
+    // A click on the small picture opens the update page.
     if (watched == updatePicture && event->type() == QEvent::MouseButtonRelease) {
         OpenUpdatePage();
         return true;

@@ -83,8 +83,6 @@ void MainWindow::ShowRecorderState(RecorderState state) {
     if (state == RecorderState::Paused)
         colours.setColor(QPalette::Button, kPausedColour);
     pauseButton->setPalette(colours);
-    if (state != RecorderState::Idle)
-        StopMeter(); // the recording's own sound is what counts now
     if (state == RecorderState::Saving) {
         savingNotice_->show();
         return;

@@ -58,12 +58,13 @@ class TestLevelMeter : public QObject {
         QTest::addColumn<double>("position");
         QTest::newRow("below the floor") << -90.0 << 0.0;
         QTest::newRow("-60 dB: empty") << -60.0 << 0.0;
-        QTest::newRow("-50 dB") << -50.0 << 0.075;
-        QTest::newRow("-40 dB") << -40.0 << 0.15;
-        QTest::newRow("-20 dB") << -20.0 << 0.40;
-        QTest::newRow("-10 dB") << -10.0 << 0.60;
-        QTest::newRow("-6 dB") << -6.0 << 0.76;
-        QTest::newRow("-3 dB") << -3.0 << 0.88;
+        QTest::newRow("-50 dB") << -50.0 << 0.10;
+        QTest::newRow("-40 dB") << -40.0 << 0.20;
+        QTest::newRow("-30 dB") << -30.0 << 0.325;
+        QTest::newRow("-20 dB") << -20.0 << 0.45;
+        QTest::newRow("-10 dB") << -10.0 << 0.65;
+        QTest::newRow("-6 dB") << -6.0 << 0.79;
+        QTest::newRow("-3 dB") << -3.0 << 0.895;
         QTest::newRow("0 dB: full") << 0.0 << 1.0;
     }
 
