@@ -1,24 +1,27 @@
-// CPU cost of the running level meters: the main window, offscreen, with
-// the real wave input on the audio server, metering for the given seconds.
+// The main window, offscreen, on the real audio server, in one of three
+// ways that meter_cpu.sh measures side by side:
+//   bench_meter_cpu input FOLDER           the input's level meters on
+//   bench_meter_cpu record FOLDER          recording CD stereo, meters showing its levels
+//   bench_meter_cpu record-plain FOLDER    the same recording, its sound not measured
+// FOLDER holds the program's files and the unsaved recording. It prints
+// "ready" once levels flow (or the recording runs) and goes on until killed.
+#include "core/recording/qualitypreset.h"
 #include "core/recording/recorder.h"
+#include "core/system/sleepinhibitor.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "platform/linux/gststreamplayer.h"
 #include "platform/linux/linuxdesktop.h"
-#include "platform/linux/logindsleepinhibitor.h"
 #include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/processrunner.h"
-
 #include "platform/linux/pulsewaveinput.h"
-
 #include "platform/linux/wavaudiodevice.h"
 #include "platform/systemclock.h"
 
 #include <QApplication>
-#include <QTemporaryDir>
-#include <QTimer>
+#include <QDir>
+#include <QStyleFactory>
 
 #include <cstdio>
-#include <sys/resource.h>
 
 namespace {
 
@@ -33,45 +36,60 @@ class PrintedDialogs : public Dialogs {
     }
 };
 
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+// Both recordings alike: neither asks the system bus to keep the machine awake.
+class NoSleepInhibitor : public SleepInhibitor {
+  public:
+    void Hold(const QString&) override {}
+    void Release() override {}
+};
+
+void Ready() {
+    std::printf("ready\n");
+    std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char* argv[]) {
+    const QByteArray mode = argc == 3 ? argv[1] : "";
+    if (mode != "input" && mode != "record" && mode != "record-plain") {
+        std::fprintf(stderr, "usage: %s input|record|record-plain FOLDER\n", argv[0]);
+        return 2;
+    }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    const int seconds = argc > 1 ? std::atoi(argv[1]) : 60;
-    QTemporaryDir program;
-    WaveAudioDevice device({program.filePath("unsaved"), {}});
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QString folder = QString::fromLocal8Bit(argv[2]);
+    QDir().mkpath(folder + QStringLiteral("/program"));
+    const QString unsavedFolder = folder + QStringLiteral("/unsaved");
+
+    WaveAudioDevice::Options options{unsavedFolder, {}};
+    options.measureLevels = mode != "record-plain";
+    WaveAudioDevice device(options);
     PrintedDialogs dialogs;
     SystemClock clock;
     LinuxDesktop desktop;
     PulseWaveInput input;
     GstStreamPlayer player;
-    OrphanedRecordings unsaved(program.filePath("unsaved"));
-    LogindSleepInhibitor sleepInhibitor;
-    Recorder recorder(
-        {device, clock, sleepInhibitor, unsaved, [&program] { return program.path(); }});
+    OrphanedRecordings unsaved(unsavedFolder);
+    NoSleepInhibitor sleepInhibitor;
+    Recorder recorder({device, clock, sleepInhibitor, unsaved, [folder] { return folder; }});
+    recorder.SetFolder(folder);
     ProcessRunner runner;
     MainWindow form(Platform{dialogs, desktop, input, player, runner, unsaved,
-                             ProgramFolders::Beside(program.path()),
-                             [&program] { return program.path(); }},
+                             ProgramFolders::Beside(folder + QStringLiteral("/program")),
+                             [folder] { return folder; }},
                     recorder);
     form.Load();
 
-    int buffers = 0;
-    QObject::connect(&input, &WaveInput::bufferReady, [&buffers] { ++buffers; });
-    const double before = CpuSeconds();
-    form.StartMeter();
-    QTimer::singleShot(seconds * 1000, &app, &QCoreApplication::quit);
-    app.exec();
-    const double used = CpuSeconds() - before;
-    std::printf("meters ran %d s: %d buffers (%.1f a second), %.3f s CPU, %.3f%% of one core\n",
-                seconds, buffers, double(buffers) / seconds, used, 100 * used / seconds);
-    return 0;
+    if (mode == "input") {
+        QObject::connect(&input, &WaveInput::levels, &app, &Ready, Qt::SingleShotConnection);
+        form.StartMeter();
+    } else {
+        recorder.SetFormat(FormatFor(Quality::CD, true));
+        if (!recorder.Record())
+            return 1;
+        Ready();
+    }
+    return app.exec();
 }

@@ -33,6 +33,8 @@ class FakeCapture : public CapturePort {
     // A loss of the server stops the sound until it is back.
     void Report(const CaptureEvent& event);
     void Progress(int percent) { emit saveProgress(percent); }
+    // Levels of the sound recorded, whatever the state, as a capture hands them over.
+    void Measure(const AudioLevels& measured) { emit levels(measured); }
 
     QList<Call> calls;
     QList<AudioFormat> formats; // of each Open

@@ -2,7 +2,7 @@
 
 #include "platform/waveinput.h"
 
-// A wave input whose devices, default source and buffers come from the test.
+// A wave input whose devices, default source and levels come from the test.
 // It records the identifiers it is opened with, and resets and closes.
 class FakeWaveInput : public WaveInput {
   public:
@@ -20,10 +20,15 @@ class FakeWaveInput : public WaveInput {
         ++closes;
         open = false;
     }
-    // Delivers a buffer the way the real input does: only while open.
-    void Deliver(const QByteArray& buffer) {
+    // Delivers levels the way the real input does: only while open.
+    void Measure(const AudioLevels& measured) {
         if (open)
-            emit bufferReady(buffer);
+            emit levels(measured);
+    }
+    // The audio server goes away under the open input.
+    void Fail() {
+        if (open)
+            emit failed();
     }
 
     QList<Device> devices{{0, QStringLiteral("Monitor of Built-in Audio"), true,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "audioformat.h"
+#include "core/meter/audiolevels.h"
 
 #include <QObject>
 #include <QString>
@@ -74,4 +75,7 @@ class CapturePort : public QObject {
     void saveProgress(int percent);
     void saveFinished(CaptureError result);
     void reported(const CaptureEvent& event);
+    // While recording: the levels of the sound recorded, for every 50 ms of
+    // it or so.
+    void levels(const AudioLevels& levels);
 };

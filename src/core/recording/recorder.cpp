@@ -32,6 +32,10 @@ Recorder::Recorder(RecorderPorts ports, QObject* parent)
     connect(&ports_.capture, &CapturePort::saveFinished, this, &Recorder::SaveFinished);
     connect(&ports_.capture, &CapturePort::saveProgress, this, &Recorder::saveProgress);
     connect(&ports_.capture, &CapturePort::reported, this, &Recorder::Reported);
+    connect(&ports_.capture, &CapturePort::levels, this, [this](const AudioLevels& measured) {
+        if (state_ == RecorderState::Recording)
+            emit levels(measured);
+    });
 }
 
 Recorder::~Recorder() {

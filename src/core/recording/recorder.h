@@ -97,6 +97,8 @@ class Recorder : public QObject {
     void saved(const QString& path);
     // Another recording folder was set.
     void folderChanged();
+    // While recording: the recording's levels, for every 50 ms of sound or so.
+    void levels(const AudioLevels& levels);
     // An unattended run is over: its recording is saved, or it could not
     // start and its minutes have passed.
     void finished();

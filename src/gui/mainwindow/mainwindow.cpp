@@ -26,7 +26,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -127,14 +126,7 @@ void MainWindow::ConnectHandlers() {
             addressBox->setEditText(clean);
     });
     connect(chooseFolderButton, &QPushButton::clicked, this, [this] { ChooseRecordingFolder(); });
-    for (QProgressBar* bar : {leftMeter, rightMeter})
-        bar->installEventFilter(this);
-    connect(&platform_.waveInput, &WaveInput::bufferReady, this, &MainWindow::ShowLevels);
-    connect(meterWatchdog_, &QTimer::timeout, this, [this] {
-        // The input stopped delivering: the meters stop and say so once.
-        StopMeter();
-        ShowMessage(QStringLiteral("Wave input device failed to open"), Dialogs::Icon::Critical);
-    });
+    ConnectMeters();
 
     // Settings: each handler runs when its control's value changes, by a
     // click or from code; an option's only when it becomes selected.
@@ -272,16 +264,7 @@ void MainWindow::paintEvent(QPaintEvent*) {
 }
 
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    // A press on either meter bar switches the meters; a click on the small
-    // picture opens the update page.
-    if ((watched == leftMeter || watched == rightMeter) &&
-        event->type() == QEvent::MouseButtonPress) {
-        if (meterOn_)
-            StopMeter();
-        else
-            StartMeter();
-        return true;
-    }
+    // A click on the small picture opens the update page.
     if (watched == updatePicture && event->type() == QEvent::MouseButtonRelease) {
         OpenUpdatePage();
         return true;

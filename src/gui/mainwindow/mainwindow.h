@@ -27,11 +27,11 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QMenuBar;
-class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QTimer;
 class EncoderWindow;
+class LevelMeters;
 class AboutBox;
 class HelpWindow;
 
@@ -100,7 +100,9 @@ class MainWindow : public QWidget {
     RecoveryWindow* recoveryWindow() const;
     AboutBox* aboutBox() const;
 
-    // The level meters: on and off by a press on either bar.
+    // The level meters of the input while no recording runs: on and off by
+    // a press on the meters. A recording always shows its own levels, and
+    // takes the input's back to them when it is over.
     void StartMeter();
     void StopMeter();
     bool meterOn() const { return meterOn_; }
@@ -166,10 +168,7 @@ class MainWindow : public QWidget {
     QPushButton* goButton;
     QFrame* streamIndicator;
     QLabel* streamStatusLabel; // connecting, playing, or why it could not play
-    QProgressBar* leftMeter;
-    QLabel* leftMeterCaption;
-    QProgressBar* rightMeter;
-    QLabel* rightMeterCaption;
+    LevelMeters* levelMeters;
     QPushButton* recordingControlButton;
     QLabel* updatePicture;
     QLabel* banner;
@@ -236,11 +235,14 @@ class MainWindow : public QWidget {
 
     // The level meters.
     void ListInputDevices();
+    void ConnectMeters();
     void PrepareMeters();
-    void ShowLevels(const QByteArray& buffer);
-    void SetBarColour(const QColor& colour);
-    void SetMeterLook(const QColor& bar, int value);
+    bool OpenMeterInput();
     void CloseMeterInput();
+    void MetersFollowRecorder(RecorderState state);
+    void ShowInputLevels(const AudioLevels& levels);
+    void ShowRecordingLevels(const AudioLevels& levels);
+    void InputFailed();
 
     // The recording.
     void ConnectRecorder();
@@ -275,10 +277,10 @@ class MainWindow : public QWidget {
     QString chosenInput_; // the audio server's name for it; empty: the default input
     bool toldInputGone_ = false;
     QList<WaveInput::Device> inputDevices_; // as last asked
-    bool meterOn_ = false;
+    bool meterOn_ = false;                  // the input's meters, when no recording runs
 
     bool meterInputOpen_ = false;
-    QTimer* meterWatchdog_;
+    QTimer* meterQuiet_; // levels stopped coming
 
     bool startingUp_ = false;
     // The settings file, as read, starts a recording at once: an unattended

@@ -8,6 +8,7 @@
 #include "gui/encoderwindow/encoderwindow.h"
 #include "gui/help/aboutbox.h"
 #include "gui/help/helpwindow.h"
+#include "gui/meter/levelmeters.h"
 #include "gui/pictures/pictures.h"
 #include "gui/recovery/recoverywindow.h"
 #include "savingnotice.h"
@@ -30,7 +31,6 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
@@ -61,14 +61,6 @@ QLabel* Caption(QWidget* parent, const QString& name, const QString& text) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
     return label;
-}
-
-QProgressBar* Meter(QWidget* parent, const char* name, const QString& tip) {
-    auto* bar = Named(new QProgressBar(parent), name);
-    bar->setTextVisible(false);
-    bar->setFixedSize(150, 12);
-    bar->setToolTip(tip);
-    return bar;
 }
 
 } // namespace
@@ -122,12 +114,7 @@ void MainWindow::BuildControls() {
     statusLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
                                         Qt::LinksAccessibleByKeyboard);
 
-    leftMeter = Meter(this, "leftMeter",
-                      QStringLiteral("Left channel volume meter. Click to toggle meter on/off."));
-    rightMeter = Meter(this, "rightMeter",
-                       QStringLiteral("Right channel volume meter. Click to toggle meter on/off."));
-    leftMeterCaption = Caption(this, "leftMeterCaption", QStringLiteral("L"));
-    rightMeterCaption = Caption(this, "rightMeterCaption", QStringLiteral("R"));
+    levelMeters = Named(new LevelMeters(this), "levelMeters");
     recordingControlButton = PictureButton(
         this, "recordingControlButton", "recordingcontrol",
         QStringLiteral("Recording Control - Select the recording source and adjust volume "
@@ -241,9 +228,8 @@ void MainWindow::BuildControls() {
         "Click here to check for updates, and to support Tandix Audio Recorder through "
         "our web site."));
 
-    meterWatchdog_ = new QTimer(this);
-    meterWatchdog_->setSingleShot(true);
-    meterWatchdog_->setInterval(1000);
+    meterQuiet_ = new QTimer(this);
+    meterQuiet_->setSingleShot(true);
 
     LayOutControls();
     SetTabOrder();

@@ -1,19 +1,18 @@
 // Where the main window's controls sit, and its menus.
 #include "mainwindow.h"
 
+#include "gui/meter/levelmeters.h"
 #include "gui/pictures/named.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
@@ -30,12 +29,6 @@ void MainWindow::LayOutControls() {
     frame2Layout->addWidget(stereoOption);
     frame2Layout->addStretch();
 
-    auto* meters = new QGridLayout;
-    meters->addWidget(leftMeterCaption, 0, 0);
-    meters->addWidget(leftMeter, 0, 1);
-    meters->addWidget(rightMeterCaption, 1, 0);
-    meters->addWidget(rightMeter, 1, 1);
-
     auto* transport = new QHBoxLayout;
     transport->addWidget(recordButton);
     transport->addWidget(pauseButton);
@@ -45,7 +38,7 @@ void MainWindow::LayOutControls() {
     transport->addWidget(elapsedLabel);
     transport->addWidget(remainingLabel);
     transport->addStretch();
-    transport->addLayout(meters);
+    transport->addWidget(levelMeters);
     transport->addWidget(recordingControlButton);
 
     auto* minutes = new QHBoxLayout;

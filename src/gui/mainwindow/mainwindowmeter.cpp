@@ -1,32 +1,42 @@
-// The level meters: two bars that show the input's left and right levels
-// while no recording runs, on and off by a press on either bar.
+// The level meters: while a recording runs they show its own levels; while
+// none runs, the input's, when a press on the meters switches them on.
 #include "mainwindow.h"
 
-#include "gui/pictures/colours.h"
+#include "gui/meter/levelmeters.h"
+#include "platform/waveinput.h"
+
+#include <QTimer>
 
 #include <algorithm>
 
-#include "core/meter/meterlevel.h"
-#include "platform/waveinput.h"
-
-#include <QComboBox>
-#include <QCoreApplication>
-#include <QProgressBar>
-#include <QTimer>
-
 namespace {
-constexpr int kStoppedValue = 50;
+// Levels that stop coming for this long empty the bars, so that a stalled
+// input or a lost server shows no level it no longer has.
+constexpr int kQuietMs = 500;
+// The input's levels are measured in stereo.
+constexpr int kInputChannels = 2;
 } // namespace
 
-// The bars run from 0 to 128 and start empty, in the running colour.
+void MainWindow::ConnectMeters() {
+    meterQuiet_->setInterval(kQuietMs);
+    connect(meterQuiet_, &QTimer::timeout, levelMeters, &LevelMeters::Clear);
+    connect(levelMeters, &LevelMeters::pressed, this, [this] {
+        if (recorder_.busy())
+            return; // the recording's levels show until it is over
+        if (meterOn_)
+            StopMeter();
+        else
+            StartMeter();
+    });
+    connect(&platform_.waveInput, &WaveInput::levels, this, &MainWindow::ShowInputLevels);
+    connect(&platform_.waveInput, &WaveInput::failed, this, &MainWindow::InputFailed);
+    connect(&recorder_, &Recorder::levels, this, &MainWindow::ShowRecordingLevels);
+    connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::MetersFollowRecorder);
+}
+
+// Off, or the recording that a scheduled start has begun.
 void MainWindow::PrepareMeters() {
-    for (QProgressBar* bar : {leftMeter, rightMeter}) {
-        bar->setMaximum(128);
-        QPalette colours = bar->palette();
-        colours.setColor(QPalette::Base, kPanelColour);
-        bar->setPalette(colours);
-    }
-    SetMeterLook(kLitColour, 0);
+    MetersFollowRecorder(recorder_.state());
 }
 
 void MainWindow::ListInputDevices() {
@@ -37,27 +47,35 @@ void MainWindow::ListInputDevices() {
                     Dialogs::Icon::Critical);
 }
 
-// Opens the recording input: the one chosen in the Tools menu, else the
-// default input, so the meters show what a recording would take.
+// While a recording runs, the input's meters come on once it is over.
 void MainWindow::StartMeter() {
-    if (!platform_.waveInput.Open(MeterDevice())) {
+    if (!recorder_.busy() && !OpenMeterInput()) {
         ShowMessage(QStringLiteral("Wave input device failed to open"), Dialogs::Icon::Critical);
         return;
     }
-    meterInputOpen_ = true;
     meterOn_ = true;
-    SetBarColour(kLitColour);
-    meterWatchdog_->start();
 }
 
 void MainWindow::StopMeter() {
     meterOn_ = false;
     CloseMeterInput();
-    SetMeterLook(kStoppedColour, kStoppedValue);
+    if (!recorder_.busy())
+        levelMeters->ShowOff(QStringLiteral("off"));
+}
+
+// Opens the recording input: the one chosen in the Tools menu, else the
+// default input, so the meters show what a recording would take. Its first
+// levels may be a while coming: an idle input may wake slowly.
+bool MainWindow::OpenMeterInput() {
+    if (!platform_.waveInput.Open(MeterDevice()))
+        return false;
+    meterInputOpen_ = true;
+    levelMeters->ShowOn(kInputChannels);
+    return true;
 }
 
 void MainWindow::CloseMeterInput() {
-    meterWatchdog_->stop();
+    meterQuiet_->stop();
     if (meterInputOpen_) {
         platform_.waveInput.Reset();
         platform_.waveInput.Close();
@@ -65,26 +83,48 @@ void MainWindow::CloseMeterInput() {
     }
 }
 
-void MainWindow::SetBarColour(const QColor& colour) {
-    for (QProgressBar* meter : {leftMeter, rightMeter}) {
-        QPalette colours = meter->palette();
-        colours.setColor(QPalette::Highlight, colour);
-        meter->setPalette(colours);
-    }
-}
-
-void MainWindow::SetMeterLook(const QColor& bar, int value) {
-    SetBarColour(bar);
-    leftMeter->setValue(value);
-    rightMeter->setValue(value);
-}
-
-// "L" shows the first byte of each frame, the left channel of 8-bit stereo.
-void MainWindow::ShowLevels(const QByteArray& buffer) {
-    if (!meterOn_)
+void MainWindow::MetersFollowRecorder(RecorderState state) {
+    switch (state) {
+    case RecorderState::Recording:
+        CloseMeterInput(); // the recording's own sound is what counts now
+        levelMeters->ShowOn(recorder_.format().channels);
         return;
-    const MeterLevel level = MeasureLevel(buffer);
-    leftMeter->setValue(qRound(level.left));
-    rightMeter->setValue(qRound(level.right));
-    meterWatchdog_->start();
+    case RecorderState::Paused:
+        meterQuiet_->stop();
+        levelMeters->ShowOff(QStringLiteral("paused"));
+        return;
+    case RecorderState::Saving:
+        meterQuiet_->stop();
+        levelMeters->ShowOff(QStringLiteral("off"));
+        return;
+    case RecorderState::Idle:
+        break;
+    }
+    // The input's meters come back, unless the window is about to close.
+    if (meterOn_ && !meterInputOpen_ && !closeAfterSave_ && !endRequested_ && !OpenMeterInput()) {
+        meterOn_ = false;
+        ShowMessage(QStringLiteral("Wave input device failed to open"), Dialogs::Icon::Critical);
+    }
+    if (!meterInputOpen_)
+        levelMeters->ShowOff(QStringLiteral("off"));
+}
+
+void MainWindow::ShowInputLevels(const AudioLevels& levels) {
+    if (!meterInputOpen_)
+        return;
+    levelMeters->Show(levels);
+    meterQuiet_->start();
+}
+
+void MainWindow::ShowRecordingLevels(const AudioLevels& levels) {
+    levelMeters->Show(levels);
+    meterQuiet_->start();
+}
+
+// The audio server went away under the open input.
+void MainWindow::InputFailed() {
+    if (!meterInputOpen_)
+        return;
+    StopMeter();
+    ShowMessage(QStringLiteral("Wave input device failed to open"), Dialogs::Icon::Critical);
 }

@@ -110,8 +110,6 @@ void MainWindow::ShowRecorderState(RecorderState state) {
         remainingLabel->hide();
     else
         ShowTimes(recorder_.elapsedSeconds());
-    if (state != RecorderState::Idle)
-        StopMeter(); // the recording's own sound is what counts now
     const QString recording =
         QStringLiteral("%1 from %2").arg(FormatDescription(recorder_.format()), InputDescription());
     switch (state) {

@@ -7,11 +7,16 @@
 #include <QtDebug>
 
 namespace {
-const AudioFormat kMeterFormat{11025, 2, 8};
-}
+// 16-bit, so that the quiet end of the scale shows: 8-bit sound has nothing
+// between silence and -42 dB.
+const AudioFormat kMeterFormat{11025, 2, 16};
+// About 23 ms of sound a wake-up, as often as a recording's own stream.
+constexpr int kFragmentBytes = 1024;
+} // namespace
 
 PulseWaveInput::PulseWaveInput(const QByteArray& server, QObject* parent)
-    : WaveInput(parent), server_(server) {
+    : WaveInput(parent), server_(server),
+      handover_(this, [this](const AudioLevels& measured) { emit levels(measured); }) {
 }
 
 PulseWaveInput::~PulseWaveInput() {
@@ -39,21 +44,19 @@ bool PulseWaveInput::Open(int id) {
         source = sourceNames_[id];
     }
     const quint64 generation = ++generation_;
-    pending_.clear();
-    // Cuts what the server delivers into exact buffers, handed to the window
-    // thread; buffers of an earlier opening are dropped there.
-    auto sink = [this, generation](const void* data, qint64 bytes) {
-        pending_.append(static_cast<const char*>(data), bytes);
-        while (pending_.size() >= kBufferBytes) {
-            const QByteArray buffer = pending_.left(kBufferBytes);
-            pending_.remove(0, kBufferBytes);
-            QMetaObject::invokeMethod(
-                this, [this, generation, buffer] { Deliver(generation, buffer); },
-                Qt::QueuedConnection);
-        }
-    };
-    capture_ = std::make_unique<PulseCapture>(server_, kMeterFormat, std::move(sink), source,
-                                              kBufferBytes);
+    handover_.Start(kMeterFormat);
+    capture_ = std::make_unique<PulseCapture>(
+        server_, kMeterFormat,
+        [this](const void* data, qint64 bytes) { handover_.Add(data, bytes); }, source,
+        kFragmentBytes);
+    // A server that goes away once the input is open is told to the window;
+    // the capture would try it again, but the window closes the input.
+    capture_->SetRecovery({[this, generation](const QString&) {
+                               QMetaObject::invokeMethod(
+                                   this, [this, generation] { Lost(generation); },
+                                   Qt::QueuedConnection);
+                           },
+                           {}});
     QString reason;
     if (!capture_->Start(&reason)) {
         qWarning("Cannot open the input for the meters: %s", qPrintable(reason));
@@ -66,13 +69,14 @@ bool PulseWaveInput::Open(int id) {
 void PulseWaveInput::Reset() {
     ++generation_;
     capture_.reset();
+    handover_.Start(kMeterFormat); // drops the levels on their way
 }
 
 void PulseWaveInput::Close() {
     Reset();
 }
 
-void PulseWaveInput::Deliver(quint64 generation, const QByteArray& buffer) {
+void PulseWaveInput::Lost(quint64 generation) {
     if (generation == generation_)
-        emit bufferReady(buffer);
+        emit failed();
 }

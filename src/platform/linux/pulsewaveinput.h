@@ -1,5 +1,6 @@
 #pragma once
 
+#include "levelhandover.h"
 #include "platform/waveinput.h"
 
 #include <QByteArray>
@@ -7,13 +8,13 @@
 
 #include <atomic>
 #include <memory>
-#include <mutex>
 
 class PulseCapture;
 
 // The wave input on the audio server: every source is a device, monitors of
 // the outputs included (they are how the computer's own sound is metered).
-// The server converts any source to 8-bit stereo at 11025 Hz.
+// The server converts any source to 16-bit stereo at 11025 Hz, which is
+// measured on the audio thread as it arrives.
 class PulseWaveInput : public WaveInput {
     Q_OBJECT
 
@@ -28,11 +29,11 @@ class PulseWaveInput : public WaveInput {
     void Close() override;
 
   private:
-    void Deliver(quint64 generation, const QByteArray& buffer);
+    void Lost(quint64 generation);
 
     QByteArray server_;
     QList<QByteArray> sourceNames_; // by device id, from the last listing
     std::unique_ptr<PulseCapture> capture_;
-    QByteArray pending_; // audio thread only
-    std::atomic<quint64> generation_ = 0;
+    LevelHandover handover_;
+    std::atomic<quint64> generation_ = 0; // of the opening; a loss of an earlier one is dropped
 };

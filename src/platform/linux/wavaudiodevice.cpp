@@ -55,7 +55,9 @@ qint64 FreeBytes(const QString& folder) {
 WaveAudioDevice::WaveAudioDevice() : WaveAudioDevice(Options{}) {
 }
 
-WaveAudioDevice::WaveAudioDevice(Options options) : options_(std::move(options)) {
+WaveAudioDevice::WaveAudioDevice(Options options)
+    : options_(std::move(options)),
+      levelHandover_(this, [this](const AudioLevels& measured) { emit levels(measured); }) {
     if (options_.scratchFolder.isEmpty())
         options_.scratchFolder = DefaultScratchFolder();
 }
@@ -123,6 +125,8 @@ CaptureError WaveAudioDevice::Start() {
         if (!scratch_)
             return Refuse(CaptureError::WriteFailed, Detail(options_.scratchFolder, error));
     }
+    if (options_.measureLevels)
+        levelHandover_.Start(format_);
     capture_ = std::make_unique<PulseCapture>(
         options_.server, format_,
         [this](const void* data, qint64 bytes) { TakeSound(data, bytes); }, input_);
@@ -286,6 +290,8 @@ void WaveAudioDevice::LetGo() {
 void WaveAudioDevice::TakeSound(const void* data, qint64 bytes) {
     if (scratch_->Append(data, bytes)) {
         soundBytes_ = scratch_->bytes();
+        if (options_.measureLevels)
+            levelHandover_.Add(data, bytes);
         return;
     }
     // The file now ends at the last whole write and says so; nothing more is

@@ -2,6 +2,7 @@
 
 #include "core/recording/audioformat.h"
 #include "core/recording/captureport.h"
+#include "levelhandover.h"
 
 #include <QByteArray>
 #include <QString>
@@ -23,7 +24,8 @@ class ScratchWavFile;
 // request meanwhile is answered NotReady and changes nothing. Destroying the
 // capture waits for the copy to end.
 //
-// Sound is written on the audio thread as it arrives. When the disk is full
+// Sound is written on the audio thread as it arrives, and measured there for
+// the level meters. When the disk is full
 // the recording ends there, whole and saveable. When the audio server goes
 // away the recording waits for it, trying again every second on the audio
 // thread, and goes on into the same file once it is back: from the same
@@ -39,6 +41,9 @@ class WaveAudioDevice : public CapturePort {
         QString scratchFolder;
         // Empty: the audio server that libpulse finds by itself.
         QByteArray server;
+        // Whether the sound is measured for levels(); the CPU benchmark
+        // records without, to compare.
+        bool measureLevels = true;
     };
 
     WaveAudioDevice();
@@ -81,6 +86,7 @@ class WaveAudioDevice : public CapturePort {
     State state_ = State::Stopped;
     std::unique_ptr<ScratchWavFile> scratch_;
     std::unique_ptr<PulseCapture> capture_;
+    LevelHandover levelHandover_;
     QString errorDetail_; // why the last refused request was
     std::thread copier_;  // a save across file systems
     bool saving_ = false;

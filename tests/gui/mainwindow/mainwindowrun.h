@@ -46,6 +46,8 @@ struct Run {
     FakeSleepInhibitor sleepInhibitor;
     // The input the window takes instead of the fake one, when set.
     WaveInput* realInput = nullptr;
+    // The capture the recorder takes instead of the fake one, when set.
+    CapturePort* realCapture = nullptr;
     std::unique_ptr<Recorder> recorder;
     std::unique_ptr<MainWindow> form;
     // Everything in the program folder unless a test installs the program.
@@ -83,8 +85,9 @@ struct Run {
     // Starts the program as main() does: a recording that the settings start
     // first, then the window.
     MainWindow& Load() {
-        recorder = std::make_unique<Recorder>(RecorderPorts{
-            capture, clock, sleepInhibitor, unsavedRecordings, [this] { return rescue(); }});
+        recorder = std::make_unique<Recorder>(
+            RecorderPorts{realCapture ? *realCapture : capture, clock, sleepInhibitor,
+                          unsavedRecordings, [this] { return rescue(); }});
         StartRecordingOnOpen(*recorder, ReadRecordingSettings(folders.settings),
                              [this](const QString& input) {
                                  for (const WaveInput::Device& device : Input().Devices()) {

@@ -1,106 +1,328 @@
-// The level meters of the main window on a wave input double.
+// The level meters of the main window on a wave input and a capture double:
+// the input's levels while no recording runs, the recording's own while one
+// does, the clip lights, and the look of meters that are off.
 #include "gui/mainwindow/mainwindowrun.h"
+#include "gui/meter/cliplight.h"
+#include "gui/meter/levelbar.h"
+#include "gui/meter/levelmeters.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QFile>
 #include <QMenu>
-#include <QProgressBar>
+#include <QRadioButton>
 
 namespace {
 
-const QColor kRunning(34, 220, 253);
-const QColor kStopped(0, 64, 64);
+constexpr double kEmpty = LevelMeter::kFloorDecibels;
 
-QColor BarColour(const QProgressBar* bar) {
-    return bar->palette().color(QPalette::Highlight);
+LevelBar* Bar(const MainWindow& form, const char* name) {
+    return Find<LevelBar>(form, name);
+}
+ClipLight* Light(const MainWindow& form, const char* name) {
+    return Find<ClipLight>(form, name);
 }
 
-// Left channel at full scale (every first byte 0), right channel silent.
-QByteArray LeftOnly() {
-    QByteArray buffer(512, char(128));
-    for (int i = 0; i < 512; i += 2)
-        buffer[i] = 0;
-    return buffer;
+// 50 ms of sound with these peaks (fractions of full scale).
+AudioLevels Levels(float left, float right, bool leftClipped = false, qint64 ms = 50) {
+    AudioLevels levels;
+    levels.channels = 2;
+    levels.peaks = {left, right};
+    levels.clipped = {leftClipped, false};
+    levels.ms = ms;
+    return levels;
 }
 
-void Press(QProgressBar* bar) {
-    QTest::mousePress(bar, Qt::LeftButton);
+AudioLevels Mono(float peak) {
+    AudioLevels levels;
+    levels.channels = 1;
+    levels.peaks = {peak, 0};
+    levels.ms = 50;
+    return levels;
 }
+
+// Recordings in CD quality, with as many channels as said.
+void ChooseCd(const MainWindow& form, bool stereo = true) {
+    Find<QRadioButton>(form, "cdOption")->click();
+    Find<QRadioButton>(form, stereo ? "stereoOption" : "monoOption")->click();
+}
+
+// A press on the meters, where the left bar is.
+void Press(const MainWindow& form) {
+    QTest::mousePress(Bar(form, "leftMeter"), Qt::LeftButton);
+}
+
+// The bar shows `decibels` to a tenth of a dB.
+bool Shows(const LevelBar* bar, double decibels) {
+    return !bar->off() && std::abs(bar->decibels() - decibels) < 0.1;
+}
+
+bool LooksOff(const MainWindow& form, const QString& word = QStringLiteral("off")) {
+    for (const char* name : {"leftMeter", "rightMeter"}) {
+        const LevelBar* bar = Bar(form, name);
+        if (!bar->off() || bar->word() != word || bar->decibels() != kEmpty ||
+            bar->holdDecibels() != kEmpty)
+            return false;
+    }
+    return Find<LevelMeters>(form, "levelMeters")->off();
+}
+
+// How the meters are switched off, or stay off.
+enum class Off { AtStart, SwitchedOff, InputDidNotOpen, InputFailed, AfterARecording };
 
 } // namespace
+
+Q_DECLARE_METATYPE(Off)
 
 class TestMainWindowMeter : public QObject {
     Q_OBJECT
 
   private slots:
-    void pressStartsAndStopsTheMeters() {
+    void aPressSwitchesTheInputsMetersOnAndOff() {
         Run run;
         MainWindow& form = run.Load();
-        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->maximum(), 128);
-        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 0);
-        QCOMPARE(BarColour(Find<QProgressBar>(form, "rightMeter")), kRunning);
+        QVERIFY(LooksOff(form));
 
-        Press(Find<QProgressBar>(form, "leftMeter"));
+        Press(form);
         QVERIFY(form.meterOn());
         QCOMPARE(run.waveInput.opened, QList<int>{WaveInput::kDefaultDevice}); // the default input
-        run.waveInput.Deliver(LeftOnly());
-        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 128); // "L"
-        QCOMPARE(Find<QProgressBar>(form, "rightMeter")->value(), 0);  // "R"
+        QVERIFY(Shows(Bar(form, "leftMeter"), kEmpty)); // on, waiting for the first levels
+        run.waveInput.Measure(Levels(1, 0.1f));
+        QVERIFY(Shows(Bar(form, "leftMeter"), 0));    // "L"
+        QVERIFY(Shows(Bar(form, "rightMeter"), -20)); // "R"
 
-        Press(Find<QProgressBar>(form, "rightMeter"));
+        QTest::mousePress(Bar(form, "rightMeter"), Qt::LeftButton);
         QVERIFY(!form.meterOn());
         QCOMPARE(run.waveInput.closes, 1);
-        for (QProgressBar* bar :
-             {Find<QProgressBar>(form, "leftMeter"), Find<QProgressBar>(form, "rightMeter")}) {
-            QCOMPARE(bar->value(), 50);
-            QCOMPARE(BarColour(bar), kStopped);
-        }
-        run.waveInput.open = true; // a late buffer changes nothing
-        run.waveInput.Deliver(LeftOnly());
-        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 50);
+        QVERIFY(LooksOff(form));
+        run.waveInput.open = true; // a late delivery changes nothing
+        run.waveInput.Measure(Levels(1, 1));
+        QVERIFY(LooksOff(form));
 
-        Press(Find<QProgressBar>(form, "leftMeter"));
+        Press(form);
         QVERIFY(form.meterOn());
-        QCOMPARE(BarColour(Find<QProgressBar>(form, "leftMeter")), kRunning);
+        QVERIFY(!Bar(form, "rightMeter")->off());
         QVERIFY(run.capture.calls.isEmpty()); // the meters leave the capture alone
     }
 
-    void recordAndStopEndTheMeters() {
+    // Off, the meters show no level at all: empty, dimmed, and saying so.
+    void metersWithoutInputLookOff_data() {
+        QTest::addColumn<Off>("how");
+        QTest::newRow("at start") << Off::AtStart;
+        QTest::newRow("switched off") << Off::SwitchedOff;
+        QTest::newRow("the input did not open") << Off::InputDidNotOpen;
+        QTest::newRow("the input failed") << Off::InputFailed;
+        QTest::newRow("after a recording") << Off::AfterARecording;
+    }
+
+    void metersWithoutInputLookOff() {
+        QFETCH(Off, how);
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.waveInput.openSucceeds = how != Off::InputDidNotOpen;
+        MainWindow& form = run.Load();
+        if (how != Off::AtStart && how != Off::AfterARecording) {
+            Press(form);
+            run.waveInput.Measure(Levels(0.5f, 0.5f));
+        }
+        if (how == Off::SwitchedOff)
+            Press(form);
+        if (how == Off::InputFailed)
+            run.waveInput.Fail();
+        if (how == Off::AfterARecording) {
+            Find<QPushButton>(form, "recordButton")->click();
+            run.capture.Measure(Levels(0.5f, 0.5f));
+            Find<QPushButton>(form, "stopButton")->click();
+        }
+        QVERIFY(!form.meterOn());
+        QVERIFY(!run.waveInput.open);
+        QVERIFY(LooksOff(form));
+    }
+
+    // A recording shows its own levels, in as many bars as it has channels;
+    // the input's meters close meanwhile and come back after it, if they
+    // were on.
+    void aRecordingShowsItsOwnLevels_data() {
+        QTest::addColumn<bool>("mono");
+        QTest::addColumn<bool>("inputMeters");
+        QTest::newRow("stereo, input meters off") << false << false;
+        QTest::newRow("stereo, input meters on") << false << true;
+        QTest::newRow("mono, input meters on") << true << true;
+    }
+
+    void aRecordingShowsItsOwnLevels() {
+        QFETCH(bool, mono);
+        QFETCH(bool, inputMeters);
         Run run;
         run.WriteFolder(run.recordings());
         MainWindow& form = run.Load();
-        Find<QPushButton>(form, "recordButton")
-            ->click(); // meters never started: still the stopped look
-        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 50);
-        QCOMPARE(BarColour(Find<QProgressBar>(form, "leftMeter")), kStopped);
+        ChooseCd(form, !mono);
+        if (inputMeters)
+            Press(form);
 
-        Press(Find<QProgressBar>(form, "leftMeter")); // meters may run during a recording
-        QVERIFY(form.meterOn());
-        Find<QPushButton>(form, "stopButton")->click();
-        QVERIFY(!form.meterOn());
-        QVERIFY(!run.waveInput.open);
-        QCOMPARE(BarColour(Find<QProgressBar>(form, "rightMeter")), kStopped);
-
-        Press(Find<QProgressBar>(form, "leftMeter"));
-        run.waveInput.Deliver(LeftOnly());
         Find<QPushButton>(form, "recordButton")->click();
-        QVERIFY(!form.meterOn());
         QVERIFY(!run.waveInput.open);
-        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 50);
+        QCOMPARE(run.waveInput.opened.size(), inputMeters ? 1 : 0);
+        QVERIFY(Shows(Bar(form, "leftMeter"), kEmpty));
+        QCOMPARE(Bar(form, "rightMeter")->isHidden(), mono);
+        QCOMPARE(Light(form, "rightClipLight")->isHidden(), mono);
+        run.capture.Measure(mono ? Mono(0.5f) : Levels(0.5f, 0.1f));
+        QVERIFY(Shows(Bar(form, "leftMeter"), -6.02));
+        if (!mono)
+            QVERIFY(Shows(Bar(form, "rightMeter"), -20));
+        Press(form); // the recording's levels stay
+        QVERIFY(Shows(Bar(form, "leftMeter"), -6.02));
+        QCOMPARE(form.meterOn(), inputMeters);
+
+        Find<QPushButton>(form, "pauseButton")->click();
+        QVERIFY(LooksOff(form, "paused"));
+        run.capture.Measure(Levels(1, 1)); // nothing is recorded while paused
+        QVERIFY(LooksOff(form, "paused"));
+        Find<QPushButton>(form, "pauseButton")->click();
+        run.capture.Measure(mono ? Mono(0.1f) : Levels(0.1f, 0.1f));
+        QVERIFY(Shows(Bar(form, "leftMeter"), -20));
+
+        Find<QPushButton>(form, "stopButton")->click();
+        QCOMPARE(run.capture.savePaths.size(), 1);
+        QCOMPARE(form.meterOn(), inputMeters);
+        QCOMPARE(run.waveInput.open, inputMeters);
+        QCOMPARE(run.waveInput.opened.size(), inputMeters ? 2 : 0);
+        QCOMPARE(LooksOff(form), !inputMeters);
+        QVERIFY(!Bar(form, "rightMeter")->isHidden()); // the input is metered in stereo
+        run.capture.Measure(Levels(1, 1));             // after the recording
+        QVERIFY(!Shows(Bar(form, "leftMeter"), 0));
+    }
+
+    // The meters count time by the sound they are shown: the mark holds the
+    // highest level for 1.5 s of sound, then comes down to the bar.
+    void theHoldMarkHoldsForASecondAndAHalfOfSound() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        ChooseCd(form);
+        Find<QPushButton>(form, "recordButton")->click();
+        run.capture.Measure(Levels(1, 1, false, 50));
+        run.capture.Measure(Levels(0.01f, 0.01f, false, 1000));
+        const LevelBar* left = Bar(form, "leftMeter");
+        QCOMPARE(left->holdDecibels(), 0.0);
+        QVERIFY(Shows(left, -20)); // fallen 20 dB in a second
+        run.capture.Measure(Levels(0.01f, 0.01f, false, 499));
+        QCOMPARE(left->holdDecibels(), 0.0);
+        QVERIFY(Shows(left, -29.98));
+        run.capture.Measure(Levels(0.01f, 0.01f, false, 1));
+        QVERIFY(Shows(left, -30));
+        QCOMPARE(left->holdDecibels(), left->decibels());
+    }
+
+    // A clip lights its channel's light, which stays lit, through the end
+    // of the recording too, until it is clicked.
+    void aClipLightStaysLitUntilClicked() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        ChooseCd(form);
+        Find<QPushButton>(form, "recordButton")->click();
+        run.capture.Measure(Levels(0.5f, 0.5f));
+        QVERIFY(!Light(form, "leftClipLight")->lit());
+        run.capture.Measure(Levels(1, 0.5f, true));
+        QVERIFY(Light(form, "leftClipLight")->lit());
+        QVERIFY(!Light(form, "rightClipLight")->lit());
+        run.capture.Measure(Levels(0.1f, 0.1f));
+        QVERIFY(Light(form, "leftClipLight")->lit());
+        Find<QPushButton>(form, "stopButton")->click();
+        QVERIFY(LooksOff(form));
+        QVERIFY(Light(form, "leftClipLight")->lit());
+
+        QTest::mouseClick(Light(form, "rightClipLight"), Qt::LeftButton);
+        QVERIFY(Light(form, "leftClipLight")->lit());
+        QTest::mouseClick(Light(form, "leftClipLight"), Qt::LeftButton);
+        QVERIFY(!Light(form, "leftClipLight")->lit());
+        QVERIFY(!form.meterOn()); // a click on a light leaves the meters as they are
+        QVERIFY(LooksOff(form));
+
+        Press(form);
+        run.waveInput.Measure(Levels(0.1f, 1, false));
+        QVERIFY(!Light(form, "rightClipLight")->lit()); // loud, not clipped
+        AudioLevels clip = Levels(0.1f, 1);
+        clip.clipped = {false, true};
+        run.waveInput.Measure(clip);
+        QVERIFY(Light(form, "rightClipLight")->lit());
+        QVERIFY(!Light(form, "leftClipLight")->lit());
+    }
+
+    void theMetersAndTheirLightsHaveNames() {
+        Run run;
+        MainWindow& form = run.Load();
+        QCOMPARE(Find<LevelMeters>(form, "levelMeters")->accessibleName(), QString("Level meters"));
+        QCOMPARE(Bar(form, "leftMeter")->accessibleName(), QString("Left channel level"));
+        QCOMPARE(Bar(form, "rightMeter")->accessibleName(), QString("Right channel level"));
+        QCOMPARE(Light(form, "leftClipLight")->accessibleName(),
+                 QString("Left channel clip light"));
+        QCOMPARE(Light(form, "rightClipLight")->accessibleName(),
+                 QString("Right channel clip light"));
+        QCOMPARE(Bar(form, "leftMeter")->accessibleDescription(), QString("off"));
+        Press(form);
+        run.waveInput.Measure(Levels(0.1f, 0, true));
+        QCOMPARE(Bar(form, "leftMeter")->accessibleDescription(), QString("-20 dBFS"));
+        QCOMPARE(Bar(form, "rightMeter")->accessibleDescription(), QString("silent"));
+        QCOMPARE(Light(form, "leftClipLight")->accessibleDescription(), QString("clipped"));
     }
 
     void anInputThatDoesNotOpenIsReported() {
         Run run;
         run.waveInput.openSucceeds = false;
         MainWindow& form = run.Load();
-        Press(Find<QProgressBar>(form, "leftMeter"));
+        Press(form);
         QVERIFY(!form.meterOn());
         QCOMPARE(run.dialogs.messages.size(), 1);
         QCOMPARE(run.dialogs.messages[0].text, QString("Wave input device failed to open"));
         QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
-        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(), 0); // the bars keep their look
-        QCOMPARE(BarColour(Find<QProgressBar>(form, "leftMeter")), kRunning);
+        QVERIFY(LooksOff(form));
+    }
+
+    // An input that wakes slowly is waited for, however long its first
+    // levels take.
+    void aSlowFirstInputLevelIsNoFailure() {
+        Run run;
+        MainWindow& form = run.Load();
+        Press(form);
+        QTest::qWait(2000);
+        QVERIFY(run.dialogs.messages.isEmpty());
+        QVERIFY(form.meterOn());
+        QVERIFY(run.waveInput.open);
+        QVERIFY(Shows(Bar(form, "leftMeter"), kEmpty));
+        run.waveInput.Measure(Levels(0.1f, 0.1f));
+        QVERIFY(Shows(Bar(form, "leftMeter"), -20));
+    }
+
+    // An input that goes away stops the meters, with one message.
+    void aFailingInputStopsTheMeters() {
+        Run run;
+        MainWindow& form = run.Load();
+        Press(form);
+        run.waveInput.Measure(Levels(0.1f, 0.1f));
+        run.waveInput.Fail();
+        QVERIFY(!form.meterOn());
+        QVERIFY(!run.waveInput.open);
+        QVERIFY(LooksOff(form));
+        QCOMPARE(run.dialogs.messages.size(), 1);
+        QCOMPARE(run.dialogs.messages[0].text, QString("Wave input device failed to open"));
+    }
+
+    // Levels that stop coming leave no level standing, and are no failure.
+    void levelsThatStopComingEmptyTheBars() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        ChooseCd(form);
+        Find<QPushButton>(form, "recordButton")->click();
+        run.capture.Measure(Levels(0.5f, 0.5f));
+        QVERIFY(Shows(Bar(form, "leftMeter"), -6.02));
+        QTRY_VERIFY_WITH_TIMEOUT(Shows(Bar(form, "leftMeter"), kEmpty), 10000);
+        QCOMPARE(Bar(form, "leftMeter")->holdDecibels(), kEmpty);
+        QVERIFY(run.dialogs.messages.isEmpty());
+        run.capture.Measure(Levels(0.1f, 0.1f));
+        QVERIFY(Shows(Bar(form, "leftMeter"), -20));
     }
 
     void withoutDevicesTheDefaultInputIsOpened() {
@@ -110,7 +332,7 @@ class TestMainWindowMeter : public QObject {
         QCOMPARE(run.dialogs.messages.size(), 1);
         QCOMPARE(run.dialogs.messages[0].text, QString("No audio devices found on your system."));
         QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
-        Press(Find<QProgressBar>(form, "leftMeter"));
+        Press(form);
         QCOMPARE(run.waveInput.opened, QList<int>{-1});
     }
 
@@ -138,7 +360,7 @@ class TestMainWindowMeter : public QObject {
 
         actions[2]->trigger();
         QCOMPARE(run.recorder->input(), QString("alsa_output.spk.monitor"));
-        Press(Find<QProgressBar>(form, "leftMeter"));
+        Press(form);
         QCOMPARE(run.waveInput.opened, QList<int>{7});
         QCOMPARE(QFile::exists(run.dir.filePath("program/tndixrec4.tdx")), true);
 
@@ -160,33 +382,19 @@ class TestMainWindowMeter : public QObject {
         QCOMPARE(run.capture.inputs, QStringList{QString()});
         QCOMPARE(run.dialogs.messages.size(), 1);
         QVERIFY(run.dialogs.messages[0].text.contains("\"usb_mic\" is not there any more"));
-        Press(Find<QProgressBar>(form, "leftMeter"));
+        Find<QPushButton>(form, "stopButton")->click();
+        Press(form);
         QCOMPARE(run.waveInput.opened.last(), WaveInput::kDefaultDevice);
-    }
-
-    // An input that stops delivering stops the meters, with one message.
-    void aStalledInputStopsTheMeters() {
-        Run run;
-        MainWindow& form = run.Load();
-        Press(Find<QProgressBar>(form, "leftMeter"));
-        run.waveInput.Deliver(LeftOnly());
-        QTRY_VERIFY_WITH_TIMEOUT(!form.meterOn(), 3000);
-        QCOMPARE(BarColour(Find<QProgressBar>(form, "leftMeter")), kStopped);
-        QTest::qWait(1200);
-        QCOMPARE(run.dialogs.messages.size(), 1);
-        QCOMPARE(run.dialogs.messages[0].text, QString("Wave input device failed to open"));
     }
 
     void closingTheWindowClosesTheInput() {
         Run run;
         MainWindow& form = run.Load();
-        Press(Find<QProgressBar>(form, "leftMeter"));
-        run.waveInput.Deliver(LeftOnly());
+        Press(form);
+        run.waveInput.Measure(Levels(1, 1));
         form.close();
         QVERIFY(!run.waveInput.open);
         QCOMPARE(run.waveInput.closes, 1);
-        QCOMPARE(Find<QProgressBar>(form, "leftMeter")->value(),
-                 128); // the bars are left as they were
     }
 };
 
