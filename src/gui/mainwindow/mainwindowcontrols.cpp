@@ -103,8 +103,6 @@ void MainWindow::BuildControls() {
     QSizePolicy keepRoom = remainingLabel->sizePolicy();
     keepRoom.setRetainSizeWhenHidden(true);
     remainingLabel->setSizePolicy(keepRoom);
-    remainingLabel->setMinimumWidth(remainingLabel->fontMetrics().horizontalAdvance(
-        QStringLiteral("1000:00 left")));
     remainingLabel->hide();
     statusLine = Caption(this, "statusLine", QString());
     statusLine->setTextFormat(Qt::RichText);

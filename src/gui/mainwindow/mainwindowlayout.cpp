@@ -35,8 +35,13 @@ void MainWindow::LayOutControls() {
     transport->addWidget(stopButton);
     transport->addSpacing(12);
     transport->addWidget(recordedTimeCaption);
-    transport->addWidget(elapsedLabel);
-    transport->addWidget(remainingLabel);
+    // The time left under the recorded time: the row stays narrow enough
+    // for a small screen at a large scale.
+    auto* times = new QVBoxLayout;
+    times->setSpacing(0);
+    times->addWidget(elapsedLabel);
+    times->addWidget(remainingLabel, 0, Qt::AlignHCenter);
+    transport->addLayout(times);
     transport->addStretch();
     transport->addWidget(levelMeters);
     transport->addWidget(recordingControlButton);
