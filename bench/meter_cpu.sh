@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # CPU cost of the level meters, on a private audio server that plays a tone
-# of changing loudness, each measured side by side with its peer in one run:
+# of changing loudness, each measured side by side with its peer:
 #  - while recording CD stereo: the program with its meters showing the
 #    recording's levels, against the same recording with its sound not
-#    measured (goal: at most 10 % more);
+#    measured (goal: at most 1.10 times);
 #  - while not recording: the program with the input's meters on, against
 #    parec reading the same input in the same format and buffer size
-#    (goal: at most 1.2 times).
-#   bench/meter_cpu.sh [SECONDS]     (default 60; build first with scripts/build.sh)
+#    (goal: at most 1.20 times).
+#   bench/meter_cpu.sh [SECONDS] [ROUNDS]   (default 30 s, 6 rounds; build first)
+# CPU time on a shared virtual machine varies by 10-20 % between two copies
+# of the same program, so each pair runs several rounds, pinned to one core
+# so that both share its conditions. Which of the two starts first sways a
+# round by as much again, so they take turns, and the figure is the mean
+# ratio over an even number of rounds.
 # Prints CPU times and ratios; never fails on the figures.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-seconds=${1:-60}
+seconds=${1:-30}
+rounds=${2:-6}
 # Before measuring: start-up, fonts and the first levels are left out.
 settle=3
 work=$(mktemp -d /tmp/tdx-bench-XXXXXX)
@@ -22,10 +28,14 @@ trap 'kill "${pids[@]}" 2>/dev/null || true; tests/fixtures/pulse-server.sh stop
 tests/fixtures/pulse-server.sh start "$server"
 export PULSE_SERVER="unix:$server/run/pulse/native"
 export PULSE_CLIENTCONFIG="$PWD/tests/fixtures/pulse-client.conf"
+# The programs measured share a core; the audio server has the others.
+pin=()
+if [ "$(nproc)" -gt 1 ]; then pin=(taskset -c 1); fi
 
 # A tone that swells and fades, louder in the left channel: the bars move
-# all the time, as with speech or music.
-ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$((2 * seconds + 4 * settle + 20))" \
+# all the time, as with speech or music. Played for as long as the rounds take.
+total=$((2 * rounds * (seconds + settle + 5) + 30))
+ffmpeg -loglevel error -f lavfi -i "sine=frequency=440:sample_rate=44100:duration=$total" \
     -af "volume='0.02+0.7*abs(sin(2*PI*t*0.35))':eval=frame,pan=stereo|c0=c0|c1=0.5*c0" \
     -c:a pcm_s16le "$work/tone.wav"
 paplay --device=rec_sink "$work/tone.wav" &
@@ -41,53 +51,59 @@ cpu_ns() {
     echo "$total"
 }
 
-# Starts the benchmark program in MODE and waits for its "ready".
-start_program() {
-    local mode=$1 log="$work/$1.log"
-    build/bench/bench_meter_cpu "$mode" "$work/$mode" >"$log" 2>"$work/$mode.err" &
-    pids+=($!)
+# Starts what is measured: "parec", or the benchmark program in a mode, and
+# waits until it runs; its pid goes to $started.
+start() {
+    local what=$1 log="$work/$1.out"
+    if [ "$what" = parec ]; then
+        # The input's format and fragment: 16-bit stereo at 11025 Hz, 1024 bytes.
+        "${pin[@]}" parec --raw --format=s16le --rate=11025 --channels=2 --latency=1024 \
+            >/dev/null &
+        started=$!
+        pids+=("$started")
+        return
+    fi
+    rm -rf "$work/$what"
+    "${pin[@]}" build/bench/bench_meter_cpu "$what" "$work/$what" >"$log" 2>"$work/$what.err" &
+    started=$!
+    pids+=("$started")
     for _ in $(seq 200); do
         grep -q ready "$log" 2>/dev/null && return
         sleep 0.1
     done
-    echo "bench_meter_cpu $mode did not start:" >&2
-    cat "$work/$mode.err" >&2
+    echo "bench_meter_cpu $what did not start:" >&2
+    cat "$work/$what.err" >&2
     exit 1
 }
 
-# Measures two running processes over the same SECONDS; prints NAME CPU% pairs.
-measure() {
-    local a=$1 b=$2 a0 b0
-    sleep "$settle"
-    a0=$(cpu_ns "$a")
-    b0=$(cpu_ns "$b")
-    sleep "$seconds"
-    echo "$(($(cpu_ns "$a") - a0)) $(($(cpu_ns "$b") - b0))"
-}
-
-report() {
-    awk -v a="$2" -v b="$3" -v s="$seconds" -v name_a="$4" -v name_b="$5" -v goal="$6" -v title="$1" 'BEGIN {
-        printf "%s, %d s:\n", title, s
-        printf "  %-34s %.3f s CPU (%.3f%% of one core)\n", name_a, a / 1e9, 100 * a / 1e9 / s
-        printf "  %-34s %.3f s CPU (%.3f%% of one core)\n", name_b, b / 1e9, 100 * b / 1e9 / s
-        if (b > 0) printf "  ratio %.3f (goal: at most %s)\n", a / b, goal
+# Rounds of A against B, started in turn one before the other; prints each
+# round, the mean and the median.
+compare() {
+    local title=$1 a=$2 b=$3 goal=$4 pa pb a0 b0 a1 b1
+    printf '%s, %d rounds of %d s (goal: at most %s):\n' "$title" "$rounds" "$seconds" "$goal"
+    : >"$work/ratios"
+    for round in $(seq "$rounds"); do
+        if [ $((round % 2)) -eq 1 ]; then
+            start "$a"; pa=$started; start "$b"; pb=$started
+        else
+            start "$b"; pb=$started; start "$a"; pa=$started
+        fi
+        sleep "$settle"
+        a0=$(cpu_ns "$pa"); b0=$(cpu_ns "$pb")
+        sleep "$seconds"
+        a1=$(cpu_ns "$pa"); b1=$(cpu_ns "$pb")
+        kill "$pa" "$pb"
+        wait "$pa" "$pb" 2>/dev/null || true
+        awk -v a=$((a1 - a0)) -v b=$((b1 - b0)) -v s="$seconds" -v r="$round" -v na="$a" -v nb="$b" 'BEGIN {
+            printf "  round %d: %-12s %.3f%% of one core, %-12s %.3f%%, ratio %.3f\n", r, na, 100 * a / 1e9 / s, nb, 100 * b / 1e9 / s, a / b
+            printf "%.4f\n", a / b >> "/dev/stderr"
+        }' 2>>"$work/ratios"
+    done
+    sort -n "$work/ratios" | awk '{ v[NR] = $1; sum += $1 } END {
+        m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
+        printf "  mean ratio %.3f, median %.3f (lowest %.3f, highest %.3f)\n", sum / NR, m, v[1], v[NR]
     }'
 }
 
-start_program record
-record_pid=${pids[-1]}
-start_program record-plain
-plain_pid=${pids[-1]}
-read -r with without < <(measure "$record_pid" "$plain_pid")
-kill "$record_pid" "$plain_pid"
-report "Recording CD stereo" "$with" "$without" "with meters" "without meters" 1.10
-
-start_program input
-input_pid=${pids[-1]}
-# The input's format and fragment: 16-bit stereo at 11025 Hz, 1024 bytes.
-parec --raw --format=s16le --rate=11025 --channels=2 --latency=1024 >/dev/null &
-parec_pid=$!
-pids+=("$parec_pid")
-read -r meters parec < <(measure "$input_pid" "$parec_pid")
-report "Input meters, not recording" "$meters" "$parec" "program with the input's meters" \
-    "parec, same input and buffer size" 1.20
+compare "Recording CD stereo: with meters / without" record record-plain 1.10
+compare "Not recording: the input's meters / parec, same input and buffer size" input parec 1.20

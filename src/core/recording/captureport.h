@@ -75,7 +75,7 @@ class CapturePort : public QObject {
     void saveProgress(int percent);
     void saveFinished(CaptureError result);
     void reported(const CaptureEvent& event);
-    // While recording: the levels of the sound recorded, for every 50 ms of
-    // it or so.
+    // While recording: the levels of the sound recorded, about fourteen
+    // times a second.
     void levels(const AudioLevels& levels);
 };

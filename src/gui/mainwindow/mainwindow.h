@@ -241,7 +241,7 @@ class MainWindow : public QWidget {
     void CloseMeterInput();
     void MetersFollowRecorder(RecorderState state);
     void ShowInputLevels(const AudioLevels& levels);
-    void ShowRecordingLevels(const AudioLevels& levels);
+    void ShowLevels(const AudioLevels& levels);
     void InputFailed();
 
     // The recording.

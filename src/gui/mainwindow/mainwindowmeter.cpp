@@ -30,7 +30,7 @@ void MainWindow::ConnectMeters() {
     });
     connect(&platform_.waveInput, &WaveInput::levels, this, &MainWindow::ShowInputLevels);
     connect(&platform_.waveInput, &WaveInput::failed, this, &MainWindow::InputFailed);
-    connect(&recorder_, &Recorder::levels, this, &MainWindow::ShowRecordingLevels);
+    connect(&recorder_, &Recorder::levels, this, &MainWindow::ShowLevels);
     connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::MetersFollowRecorder);
 }
 
@@ -112,13 +112,15 @@ void MainWindow::MetersFollowRecorder(RecorderState state) {
 void MainWindow::ShowInputLevels(const AudioLevels& levels) {
     if (!meterInputOpen_)
         return;
-    levelMeters->Show(levels);
-    meterQuiet_->start();
+    ShowLevels(levels);
 }
 
-void MainWindow::ShowRecordingLevels(const AudioLevels& levels) {
+// Many times a second: the quiet timer is started afresh only once half its
+// time has gone, which is as good and costs less.
+void MainWindow::ShowLevels(const AudioLevels& levels) {
     levelMeters->Show(levels);
-    meterQuiet_->start();
+    if (meterQuiet_->remainingTime() < kQuietMs / 2)
+        meterQuiet_->start();
 }
 
 // The audio server went away under the open input.

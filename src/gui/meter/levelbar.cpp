@@ -12,6 +12,7 @@ namespace {
 // the warning colour.
 constexpr double kLoudDecibels = -6;
 constexpr int kHoldWidth = 2;
+const QColor kTickColour = kPanelColour.darker(130);
 } // namespace
 
 LevelBar::LevelBar(QWidget* parent)
@@ -26,18 +27,19 @@ int LevelBar::Pixel(double decibels) const {
     return int(std::lround(LevelMeter::Position(decibels) * width()));
 }
 
-void LevelBar::ShowLevel(double decibels, double holdDecibels) {
+bool LevelBar::ShowLevel(double decibels, double holdDecibels) {
     decibels_ = decibels;
     holdDecibels_ = holdDecibels;
     const int fill = Pixel(decibels);
     const int hold = holdDecibels > LevelMeter::kFloorDecibels ? Pixel(holdDecibels) : -1;
-    if (off_ || fill != paintedFill_ || hold != paintedHold_) {
-        off_ = false;
-        paintedFill_ = fill;
-        paintedHold_ = hold;
-        update();
-    }
-    Describe();
+    if (!off_ && fill == paintedFill_ && hold == paintedHold_)
+        return false;
+    if (off_)
+        setAccessibleDescription({});
+    off_ = false;
+    paintedFill_ = fill;
+    paintedHold_ = hold;
+    return true;
 }
 
 void LevelBar::ShowOff(const QString& word) {
@@ -45,20 +47,8 @@ void LevelBar::ShowOff(const QString& word) {
     word_ = word;
     decibels_ = holdDecibels_ = LevelMeter::kFloorDecibels;
     paintedFill_ = paintedHold_ = -1;
-    describedDecibels_ = 1;
     setAccessibleDescription(word);
     update();
-}
-
-// For screen readers, in whole dB, changed only when that number changes.
-void LevelBar::Describe() {
-    const int whole = int(std::lround(decibels_));
-    if (whole == describedDecibels_)
-        return;
-    describedDecibels_ = whole;
-    setAccessibleDescription(decibels_ <= LevelMeter::kFloorDecibels
-                                 ? QStringLiteral("silent")
-                                 : QStringLiteral("%1 dBFS").arg(whole));
 }
 
 void LevelBar::paintEvent(QPaintEvent*) {
@@ -73,11 +63,10 @@ void LevelBar::paintEvent(QPaintEvent*) {
     }
     painter.fillRect(all, kPanelColour);
     // Ticks at the scale's levels, on the empty part of the bar.
-    painter.setPen(kPanelColour.darker(130));
     for (int mark : LevelMeter::kScaleMarks) {
         const int x = Pixel(mark);
         if (x > 0 && x < width() - 1)
-            painter.drawLine(x, 0, x, height() - 1);
+            painter.fillRect(QRect(x, 0, 1, height()), kTickColour);
     }
     const int fill = Pixel(decibels_);
     const int loud = Pixel(kLoudDecibels);

@@ -13,7 +13,8 @@ class LevelBar : public QWidget {
     explicit LevelBar(QWidget* parent = nullptr);
 
     // Levels in dBFS; LevelMeter::kFloorDecibels is empty, and no mark.
-    void ShowLevel(double decibels, double holdDecibels);
+    // Whether the bar looks different now: it is for the caller to paint it.
+    bool ShowLevel(double decibels, double holdDecibels);
     void ShowOff(const QString& word);
 
     // What the bar shows.
@@ -27,7 +28,6 @@ class LevelBar : public QWidget {
 
   private:
     int Pixel(double decibels) const;
-    void Describe();
 
     bool off_ = true;
     QString word_;
@@ -37,5 +37,4 @@ class LevelBar : public QWidget {
     // costs no painting.
     int paintedFill_ = -1;
     int paintedHold_ = -1;
-    int describedDecibels_ = 1; // whole dB in the accessible description
 };

@@ -98,8 +98,9 @@ void LevelMeters::ShowOn(int channels) {
 void LevelMeters::Clear() {
     for (int channel = 0; channel < AudioLevels::kMaxChannels; ++channel) {
         meters_[channel].Clear();
-        if (!off_)
-            bars_[channel]->ShowLevel(LevelMeter::kFloorDecibels, LevelMeter::kFloorDecibels);
+        if (!off_ &&
+            bars_[channel]->ShowLevel(LevelMeter::kFloorDecibels, LevelMeter::kFloorDecibels))
+            bars_[channel]->update();
     }
 }
 
@@ -110,7 +111,9 @@ void LevelMeters::Show(const AudioLevels& levels) {
     for (int channel = 0; channel < std::min(levels.channels, channels_); ++channel) {
         LevelMeter& meter = meters_[channel];
         meter.Show(levels.peaks[channel], levels.clipped[channel], soundMs_);
-        bars_[channel]->ShowLevel(meter.decibels(), meter.holdDecibels());
+        // Painted at once: a later paint would cost the event loop another turn.
+        if (bars_[channel]->ShowLevel(meter.decibels(), meter.holdDecibels()))
+            bars_[channel]->repaint();
         lights_[channel]->SetLit(meter.clipped());
     }
 }

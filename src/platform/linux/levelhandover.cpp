@@ -6,8 +6,10 @@
 #include <utility>
 
 namespace {
-// Twenty readings a second: as often as the eye follows a bar.
-constexpr qint64 kSoundPerHandOverMs = 50;
+// About fourteen readings a second (every third piece of sound the server
+// hands over): a bar the eye follows smoothly enough, for about a tenth of
+// the CPU that recording takes; twenty a second would cost half as much again.
+constexpr qint64 kSoundPerHandOverMs = 65;
 // Sound that arrives in bursts is not handed over faster than this.
 constexpr std::chrono::milliseconds kShortestGap{40};
 } // namespace

@@ -261,10 +261,10 @@ class TestMainWindowMeter : public QObject {
         QCOMPARE(Light(form, "rightClipLight")->accessibleName(),
                  QString("Right channel clip light"));
         QCOMPARE(Bar(form, "leftMeter")->accessibleDescription(), QString("off"));
+        QCOMPARE(Light(form, "leftClipLight")->accessibleDescription(), QString("not clipped"));
         Press(form);
         run.waveInput.Measure(Levels(0.1f, 0, true));
-        QCOMPARE(Bar(form, "leftMeter")->accessibleDescription(), QString("-20 dBFS"));
-        QCOMPARE(Bar(form, "rightMeter")->accessibleDescription(), QString("silent"));
+        QCOMPARE(Bar(form, "leftMeter")->accessibleDescription(), QString());
         QCOMPARE(Light(form, "leftClipLight")->accessibleDescription(), QString("clipped"));
     }
 

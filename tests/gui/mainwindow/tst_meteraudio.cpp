@@ -19,8 +19,8 @@ namespace {
 constexpr int kPatienceMs = 20000;
 // A sine of half full scale peaks at -6.02 dBFS.
 const double kHalfScaleDecibels = 20 * std::log10(0.5);
-// Each hand-over carries at least 50 ms of sound, counted in whole ms.
-constexpr qint64 kLeastSoundMs = 49;
+// Each hand-over carries at least 65 ms of sound, counted in whole ms.
+constexpr qint64 kLeastSoundMs = 64;
 
 double Decibels(const LevelBar* bar) {
     return bar->decibels();
@@ -123,7 +123,7 @@ class TestMeterAudio : public QObject {
         const SoundFile sound = ReadSoundFile(dir_.filePath("take.wav"));
         QVERIFY(sound.ok);
 
-        // All but the last 50 ms or so, which no hand-over had yet.
+        // All but the last 75 ms or so, which no hand-over had yet.
         const qint64 fileMs = sound.frames * 1000 / sound.samplesPerSecond;
         QVERIFY2(soundMs() <= fileMs && soundMs() >= fileMs - 100,
                  qPrintable(QString("levels of %1 ms, %2 ms written").arg(soundMs()).arg(fileMs)));
