@@ -7,7 +7,7 @@
 #include <QString>
 
 // The sound card inputs as the level meters read them while nothing is
-// recorded: the levels of an input in stereo, about fourteen times a second.
+// recorded: the levels of an input in stereo, ten times a second.
 class WaveInput : public QObject {
     Q_OBJECT
 

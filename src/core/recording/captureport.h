@@ -75,7 +75,6 @@ class CapturePort : public QObject {
     void saveProgress(int percent);
     void saveFinished(CaptureError result);
     void reported(const CaptureEvent& event);
-    // While recording: the levels of the sound recorded, about fourteen
-    // times a second.
+    // While recording: the levels of the sound recorded, ten times a second.
     void levels(const AudioLevels& levels);
 };

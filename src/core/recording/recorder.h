@@ -97,7 +97,7 @@ class Recorder : public QObject {
     void saved(const QString& path);
     // Another recording folder was set.
     void folderChanged();
-    // While recording: the recording's levels, about fourteen times a second.
+    // While recording: the recording's levels, ten times a second.
     void levels(const AudioLevels& levels);
     // An unattended run is over: its recording is saved, or it could not
     // start and its minutes have passed.

@@ -6,12 +6,12 @@
 #include <utility>
 
 namespace {
-// About fourteen readings a second (every third piece of sound the server
-// hands over): a bar the eye follows smoothly enough, for about a tenth of
-// the CPU that recording takes; twenty a second would cost half as much again.
-constexpr qint64 kSoundPerHandOverMs = 65;
+// Ten readings a second: a bar the eye follows smoothly enough, for less
+// than a tenth of the CPU that recording takes; fourteen a second cost about
+// 16 %, twenty about 21 %.
+constexpr qint64 kSoundPerHandOverMs = 100;
 // Sound that arrives in bursts is not handed over faster than this.
-constexpr std::chrono::milliseconds kShortestGap{40};
+constexpr std::chrono::milliseconds kShortestGap{60};
 } // namespace
 
 LevelHandover::LevelHandover(QObject* receiver, Deliver deliver)

@@ -19,8 +19,8 @@ namespace {
 constexpr int kPatienceMs = 20000;
 // A sine of half full scale peaks at -6.02 dBFS.
 const double kHalfScaleDecibels = 20 * std::log10(0.5);
-// Each hand-over carries at least 65 ms of sound, counted in whole ms.
-constexpr qint64 kLeastSoundMs = 64;
+// Each hand-over carries at least 100 ms of sound, counted in whole ms.
+constexpr qint64 kLeastSoundMs = 99;
 
 double Decibels(const LevelBar* bar) {
     return bar->decibels();
