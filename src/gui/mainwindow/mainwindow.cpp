@@ -4,8 +4,8 @@
 #include "gui/help/aboutbox.h"
 #include "gui/help/helpwindow.h"
 #include "gui/pictures/pictures.h"
-#include "gui/recovery/recoverywindow.h"
 #include "gui/pictures/placement.h"
+#include "gui/recovery/recoverywindow.h"
 #include "savingnotice.h"
 
 #include "platform/streamplayer.h"
@@ -38,8 +38,7 @@
 #include <utility>
 
 MainWindow::MainWindow(Platform platform, Recorder& recorder, QWidget* parent)
-    : QWidget(parent, Qt::Window), platform_(std::move(platform)),
-      recorder_(recorder) {
+    : QWidget(parent, Qt::Window), platform_(std::move(platform)), recorder_(recorder) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Tandix Audio Recorder"));

@@ -109,8 +109,7 @@ void MainWindow::BuildControls() {
     // One line, as wide as the window allows: long names are elided first.
     statusLine->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     statusLine->setMinimumHeight(statusLine->fontMetrics().height());
-    statusLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse |
-                                        Qt::LinksAccessibleByKeyboard);
+    statusLine->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
 
     levelMeters = Named(new LevelMeters(this), "levelMeters");
     recordingControlButton = PictureButton(

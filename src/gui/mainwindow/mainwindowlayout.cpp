@@ -193,12 +193,24 @@ void MainWindow::BuildMenus() {
 // Tab runs as the eye reads the window: the recording controls, then the
 // settings top to bottom.
 void MainWindow::SetTabOrder() {
-    const QList<QWidget*> order{recordButton,       pauseButton,        stopButton,
-                                recordingControlButton, minutesBox,     telephoneOption,
-                                radioOption,        cdOption,           monoOption,
-                                stereoOption,       convertToMp3Box,    folderEdit,
-                                chooseFolderButton, openFolderButton,   scheduledTasksButton,
-                                recordOnOpenBox,    streamOnOpenBox,    addressBox,
+    const QList<QWidget*> order{recordButton,
+                                pauseButton,
+                                stopButton,
+                                recordingControlButton,
+                                minutesBox,
+                                telephoneOption,
+                                radioOption,
+                                cdOption,
+                                monoOption,
+                                stereoOption,
+                                convertToMp3Box,
+                                folderEdit,
+                                chooseFolderButton,
+                                openFolderButton,
+                                scheduledTasksButton,
+                                recordOnOpenBox,
+                                streamOnOpenBox,
+                                addressBox,
                                 goButton};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);

@@ -37,8 +37,7 @@ void MainWindow::StartStreamOnOpen() {
 // Plays the address; once it plays, the list remembers it. An empty box
 // plays nothing.
 void MainWindow::Go() {
-    const QString address =
-        CleanStreamAddress(WithoutControlCharacters(addressBox->currentText()));
+    const QString address = CleanStreamAddress(WithoutControlCharacters(addressBox->currentText()));
     if (address.isEmpty())
         return;
     addressBox->setEditText(address);

@@ -32,7 +32,6 @@ class RecordingsWindow : public QWidget {
                      QWidget* parent = nullptr);
     ~RecordingsWindow() override;
 
-
     QLabel* folderLabel;
     RecordingsList* list;
     QPushButton* playButton;

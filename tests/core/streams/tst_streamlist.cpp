@@ -228,8 +228,9 @@ class TestStreamList : public QObject {
         QTest::newRow("exactly the limit") << "abcdef" << 6 << "abcdef";
         QTest::newRow("middle cut") << "abcdefghij" << 7 << QString("abc") + QChar(0x2026) + "hij";
         QTest::newRow("controls shown as pictures")
-            << QString("a\x07" "b\nc\x7f") << 40
-            << QString("a") + QChar(0x2407) + "b" + QChar(0x240a) + "c" + QChar(0x2421);
+            << QString("a\x07"
+                       "b\nc\x7f")
+            << 40 << QString("a") + QChar(0x2407) + "b" + QChar(0x240a) + "c" + QChar(0x2421);
         QTest::newRow("blanks run together") << "a    b" << 40 << "a b";
         QTest::newRow("32000 characters") << "http://" + QString(32000, 'x') + "/end" << 21
                                           << QString("http://xxx") + QChar(0x2026) + "xxxxxx/end";
