@@ -14,7 +14,7 @@ class QObject;
 
 // Measures sound on the audio thread and hands its levels to the thread of
 // a receiver: one hand-over for every 100 ms of sound or more, never two
-// within 40 ms, and never more than one on its way, so a window that falls
+// within 60 ms, and never more than one on its way, so a window that falls
 // behind gets the levels it missed merged into the next one, not a queue.
 // The receiver owns the hand-over: what is on its way when it goes is dropped.
 class LevelHandover {
