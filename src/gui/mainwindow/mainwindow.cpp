@@ -170,7 +170,8 @@ void MainWindow::Load() {
     // as much as fits: the settings below the recording controls scroll then.
     const auto* scroller = findChild<QScrollArea*>(QStringLiteral("settingsScroller"));
     const int hidden = scroller->widget()->sizeHint().height() - scroller->sizeHint().height();
-    resize(sizeHint() + QSize(0, std::max(0, hidden)));
+    roomyHeight_ = sizeHint().height() + std::max(0, hidden);
+    resize(sizeHint().width(), roomyHeight_);
     ShowCentredOver(*this, nullptr);
 }
 
@@ -254,6 +255,10 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::resizeEvent(QResizeEvent* event) {
     if (!background_.isNull() && background_.size() != size())
         background_ = SvgPixmap(QStringLiteral(":/resources/background.svg"), size());
+    // A window too short for every setting (a small screen, a large scale)
+    // gives the banner's room to them.
+    if (roomyHeight_ > 0)
+        banner->setVisible(height() >= roomyHeight_);
     QWidget::resizeEvent(event);
 }
 

@@ -268,6 +268,8 @@ class MainWindow : public QWidget {
     QPointer<AboutBox> aboutBox_;
     QPointer<RecoveryWindow> recoveryWindow_;
     QPixmap background_;
+    // Tall enough to show every setting without scrolling; 0 before start-up.
+    int roomyHeight_ = 0;
 
     Recorder& recorder_;
 

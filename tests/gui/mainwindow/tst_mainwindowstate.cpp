@@ -117,6 +117,19 @@ class TestMainWindowState : public QObject {
         QVERIFY(Find<QCheckBox>(form, "convertToMp3Box")->isVisible());
     }
 
+    // Too short for every setting, the window gives the banner's room to them.
+    void aShortWindowHidesTheBanner() {
+        Run run;
+        MainWindow& form = run.Load();
+        QLabel* banner = Find<QLabel>(form, "banner");
+        QVERIFY(banner->isVisible());
+        const int roomy = form.height();
+        form.resize(form.width(), roomy - 100);
+        QVERIFY(!banner->isVisible());
+        form.resize(form.width(), roomy);
+        QVERIFY(banner->isVisible());
+    }
+
     void recordPauseAndStopHaveShortcuts_data() {
         QTest::addColumn<QString>("action");
         QTest::addColumn<QKeySequence>("keys");
