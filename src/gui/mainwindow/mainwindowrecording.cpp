@@ -33,14 +33,18 @@ void MainWindow::ConnectRecorder() {
     connect(&recorder_, &Recorder::limitReached, this, [this] { stoppedAtLimit_ = true; });
     connect(&recorder_, &Recorder::saved, this, [this](const QString& path) {
         const QString name = QFileInfo(path).fileName();
-        ShowStatus(std::exchange(stoppedAtLimit_, false)
-                       ? QStringLiteral("Stopped at the limit of %1. Saved as %2")
-                             .arg(minutesBox->currentText() == QStringLiteral("1")
-                                      ? QStringLiteral("1 minute")
-                                      : minutesBox->currentText() + QStringLiteral(" minutes"),
-                                  name)
-                       : QStringLiteral("Saved as %1").arg(name),
-                   false, path);
+        const std::optional<double> limit = recorder_.limitMinutes();
+        if (std::exchange(stoppedAtLimit_, false) && limit) {
+            const QString minutes = QString::number(*limit);
+            ShowStatus(QStringLiteral("Stopped at the limit of %1 %2. Saved as %3")
+                           .arg(minutes,
+                                minutes == QStringLiteral("1") ? QStringLiteral("minute")
+                                                               : QStringLiteral("minutes"),
+                                name),
+                       false, path);
+        } else {
+            ShowStatus(QStringLiteral("Saved as %1").arg(name), false, path);
+        }
         ConvertAfterRecording(path);
     });
     // A scheduled recording ends the program once it is saved, also when
