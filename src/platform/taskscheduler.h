@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/desktop/schedule.h"
+#include "core/schedules/schedule.h"
 
 #include <QList>
 #include <QString>

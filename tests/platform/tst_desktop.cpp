@@ -1,7 +1,7 @@
 // The Linux desktop backend (which programs open the recording mixer, the
 // session bus it uses, the file manager, folders and web pages), the
 // schedule's systemd units, and how programs are started.
-#include "core/desktop/schedule.h"
+#include "core/schedules/schedule.h"
 #include "platform/linux/linuxdesktop.h"
 #include "platform/linux/sessionbus.h"
 

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "core/recording/qualitypreset.h"
+
+#include <QString>
+
+#include <optional>
+
+// What one recording is asked to be, by the command line or by a scheduled
+// recording: each part left unset comes from the settings files.
+struct RecordingRequest {
+    std::optional<double> minutes; // the length; unset: the settings' limit
+    std::optional<Quality> quality;
+    std::optional<bool> stereo;
+    QString format; // "wav"; empty: WAV
+    // The audio server's name of the input, or kMonitorInput; empty: the
+    // settings' input.
+    QString input;
+    QString stream; // a station's address, recorded through what the computer plays
+    QString output; // the recording folder; empty: the settings' folder
+
+    bool operator==(const RecordingRequest&) const = default;
+};
+
+// What the computer plays: the default output's monitor.
+inline const QString kMonitorInput = QStringLiteral("monitor");
