@@ -15,14 +15,6 @@ QStringList DayNames(const QList<Qt::DayOfWeek>& days) {
     return names;
 }
 
-// A word of a unit file's command line, quoted the way systemd reads it.
-QString SystemdQuoted(QString text) {
-    text.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    text.replace(QLatin1Char('"'), QLatin1String("\\\""));
-    text.replace(QLatin1Char('%'), QLatin1String("%%"));
-    return QLatin1Char('"') + text + QLatin1Char('"');
-}
-
 } // namespace
 
 QString CalendarExpression(const Schedule& schedule) {
@@ -75,37 +67,4 @@ QString DescribeSchedule(const Schedule& schedule) {
         break;
     }
     return DayNames(schedule.days).join(QLatin1String(", ")) + at;
-}
-
-QString TimerUnitText(const Schedule& schedule, const QString& serviceName) {
-    return QStringLiteral("[Unit]\n"
-                          "Description=Tandix Audio Recorder: scheduled recording, %1\n"
-                          "\n"
-                          "[Timer]\n"
-                          "OnCalendar=%2\n"
-                          "Unit=%3\n"
-                          "\n"
-                          "[Install]\n"
-                          "WantedBy=timers.target\n")
-        .arg(DescribeSchedule(schedule), CalendarExpression(schedule), serviceName);
-}
-
-QString ServiceUnitText(const QString& executable, const QMap<QString, QString>& environment) {
-    QString text = QStringLiteral("[Unit]\n"
-                                  "Description=Tandix Audio Recorder: scheduled recording\n"
-                                  "\n"
-                                  "[Service]\n"
-                                  "Type=simple\n");
-    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
-        text += QStringLiteral("Environment=") +
-                SystemdQuoted(it.key() + QLatin1Char('=') + it.value()) + QLatin1Char('\n');
-    text += QStringLiteral("ExecStart=") + SystemdQuoted(executable) + QLatin1Char('\n');
-    return text;
-}
-
-std::optional<Schedule> ScheduleFromTimerUnit(const QString& text) {
-    static const QRegularExpression onCalendar(QStringLiteral("^OnCalendar=(.*)$"),
-                                               QRegularExpression::MultilineOption);
-    const QRegularExpressionMatch match = onCalendar.match(text);
-    return match.hasMatch() ? ScheduleFromCalendar(match.captured(1)) : std::nullopt;
 }

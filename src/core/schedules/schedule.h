@@ -2,7 +2,6 @@
 
 #include <QDate>
 #include <QList>
-#include <QMap>
 #include <QString>
 #include <QTime>
 
@@ -27,10 +26,3 @@ std::optional<Schedule> ScheduleFromCalendar(const QString& expression);
 // For people: "Once on Thu 24 Dec 2026 at 20:00", "Daily at 20:00",
 // "Mon, Wed at 20:00".
 QString DescribeSchedule(const Schedule& schedule);
-
-// The systemd user units of one schedule: a timer, and the service it starts,
-// which runs `executable` with the given environment.
-QString TimerUnitText(const Schedule& schedule, const QString& serviceName);
-QString ServiceUnitText(const QString& executable, const QMap<QString, QString>& environment);
-// The schedule of a timer unit written by TimerUnitText.
-std::optional<Schedule> ScheduleFromTimerUnit(const QString& text);

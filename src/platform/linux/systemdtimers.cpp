@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QSaveFile>
@@ -21,6 +22,11 @@ bool WriteText(const QString& path, const QString& text) {
         return false;
     }
     return file.commit();
+}
+
+QString ReadText(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.read(1024 * 1024)) : QString();
 }
 
 } // namespace
@@ -59,17 +65,20 @@ QList<TaskScheduler::Entry> SystemdTimers::List() {
     const QStringList timers =
         QDir(unitFolder_).entryList({kPrefix + QStringLiteral("*.timer")}, QDir::Files, QDir::Name);
     for (const QString& timer : timers) {
-        QFile file(UnitPath(timer));
-        if (!file.open(QIODevice::ReadOnly))
+        const QString name = timer.chopped(int(qstrlen(".timer")));
+        const std::optional<ScheduledRecording> recording = ScheduledRecordingFromUnits(
+            ReadText(UnitPath(timer)), ReadText(UnitPath(name + QStringLiteral(".service"))));
+        if (!recording)
             continue;
-        if (const std::optional<Schedule> schedule =
-                ScheduleFromTimerUnit(QString::fromUtf8(file.readAll())))
-            entries.append({timer.chopped(int(qstrlen(".timer"))), *schedule});
+        // `systemctl enable` links the timer here: no need to ask systemd.
+        const bool enabled =
+            QFileInfo::exists(UnitPath(QStringLiteral("timers.target.wants/") + timer));
+        entries.append({name, *recording, enabled});
     }
     return entries;
 }
 
-QString SystemdTimers::Add(const Schedule& schedule) {
+QString SystemdTimers::Refusal(const Schedule& schedule) {
     QString reason;
     if (!Available(&reason))
         return reason;
@@ -81,7 +90,19 @@ QString SystemdTimers::Add(const Schedule& schedule) {
     if (checked != 0 && checked != -2)
         return QStringLiteral("systemd does not accept the time \"%1\": %2")
             .arg(expression, check.trimmed());
+    return QString();
+}
 
+bool SystemdTimers::WriteUnits(const QString& name, const ScheduledRecording& recording) {
+    const QString service = name + QStringLiteral(".service");
+    return WriteText(UnitPath(service),
+                     ServiceUnitText(executable_, name, recording, environment_)) &&
+           WriteText(UnitPath(name + QStringLiteral(".timer")), TimerUnitText(recording, service));
+}
+
+QString SystemdTimers::Add(const ScheduledRecording& recording) {
+    if (const QString refusal = Refusal(recording.schedule); !refusal.isEmpty())
+        return refusal;
     if (!QDir().mkpath(unitFolder_))
         return QStringLiteral("The folder \"%1\" cannot be made.").arg(unitFolder_);
     const QString stamp =
@@ -90,21 +111,52 @@ QString SystemdTimers::Add(const Schedule& schedule) {
     for (int n = 2; QFile::exists(UnitPath(name + QStringLiteral(".timer"))); ++n)
         name = stamp + QLatin1Char('-') + QString::number(n);
 
-    const QString service = name + QStringLiteral(".service");
     const QString timer = name + QStringLiteral(".timer");
-    if (!WriteText(UnitPath(service), ServiceUnitText(executable_, environment_)) ||
-        !WriteText(UnitPath(timer), TimerUnitText(schedule, service))) {
-        QFile::remove(UnitPath(service));
+    if (!WriteUnits(name, recording)) {
+        QFile::remove(UnitPath(timer));
+        QFile::remove(UnitPath(name + QStringLiteral(".service")));
         return QStringLiteral("The schedule cannot be written in \"%1\".").arg(unitFolder_);
     }
     QString output;
     if (Systemctl({QStringLiteral("daemon-reload")}, &output) != 0 ||
         Systemctl({QStringLiteral("enable"), QStringLiteral("--now"), timer}, &output) != 0) {
         QFile::remove(UnitPath(timer));
-        QFile::remove(UnitPath(service));
+        QFile::remove(UnitPath(name + QStringLiteral(".service")));
         Systemctl({QStringLiteral("daemon-reload")});
         return QStringLiteral("systemd did not take the schedule: %1").arg(output.trimmed());
     }
+    return QString();
+}
+
+// The units are written over; an enabled timer is started again so that it
+// counts from its new time.
+QString SystemdTimers::Change(const QString& name, const ScheduledRecording& recording) {
+    if (const QString refusal = Refusal(recording.schedule); !refusal.isEmpty())
+        return refusal;
+    const QString timer = name + QStringLiteral(".timer");
+    if (!QFile::exists(UnitPath(timer)))
+        return QStringLiteral("The schedule \"%1\" is gone.").arg(UnitPath(timer));
+    if (!WriteUnits(name, recording))
+        return QStringLiteral("The schedule cannot be written in \"%1\".").arg(unitFolder_);
+    QString output;
+    if (Systemctl({QStringLiteral("daemon-reload")}, &output) != 0)
+        return QStringLiteral("systemd did not take the change: %1").arg(output.trimmed());
+    if (QFileInfo::exists(UnitPath(QStringLiteral("timers.target.wants/") + timer)) &&
+        Systemctl({QStringLiteral("restart"), timer}, &output) != 0)
+        return QStringLiteral("systemd did not take the change: %1").arg(output.trimmed());
+    return QString();
+}
+
+QString SystemdTimers::SetEnabled(const QString& name, bool enabled) {
+    QString reason;
+    if (!Available(&reason))
+        return reason;
+    QString output;
+    if (Systemctl({enabled ? QStringLiteral("enable") : QStringLiteral("disable"),
+                   QStringLiteral("--now"), name + QStringLiteral(".timer")},
+                  &output) != 0)
+        return QStringLiteral("systemd did not %1 the schedule: %2")
+            .arg(enabled ? QStringLiteral("enable") : QStringLiteral("disable"), output.trimmed());
     return QString();
 }
 

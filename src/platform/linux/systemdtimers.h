@@ -7,9 +7,9 @@
 
 #include <functional>
 
-// Scheduled starts as systemd user timers: for each, a timer unit and the
-// service it starts, in the user's unit folder, loaded with daemon-reload
-// and enabled.
+// Scheduled recordings as systemd user timers: for each, a timer unit and
+// the service it starts (the program with the recording's command line), in the user's unit folder,
+// loaded with daemon-reload and enabled.
 class SystemdTimers : public TaskScheduler {
   public:
     // Runs a program with its arguments; its exit code, with its output.
@@ -24,7 +24,9 @@ class SystemdTimers : public TaskScheduler {
 
     bool Available(QString* reason) override;
     QList<Entry> List() override;
-    QString Add(const Schedule& schedule) override;
+    QString Add(const ScheduledRecording& recording) override;
+    QString Change(const QString& name, const ScheduledRecording& recording) override;
+    QString SetEnabled(const QString& name, bool enabled) override;
     QString Remove(const QString& name) override;
 
     // The real runner: QProcess, waiting a few seconds at most.
@@ -36,6 +38,9 @@ class SystemdTimers : public TaskScheduler {
   private:
     int Systemctl(const QStringList& arguments, QString* output = nullptr);
     QString UnitPath(const QString& unit) const;
+    // Why systemd would not take the schedule; empty when it would.
+    QString Refusal(const Schedule& schedule);
+    bool WriteUnits(const QString& name, const ScheduledRecording& recording);
 
     QString unitFolder_;
     QString executable_;
