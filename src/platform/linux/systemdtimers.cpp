@@ -78,6 +78,11 @@ QList<TaskScheduler::Entry> SystemdTimers::List() {
     return entries;
 }
 
+std::optional<ScheduledRecording> SystemdTimers::Find(const QString& name) const {
+    return ScheduledRecordingFromUnits(ReadText(UnitPath(name + QStringLiteral(".timer"))),
+                                       ReadText(UnitPath(name + QStringLiteral(".service"))));
+}
+
 QString SystemdTimers::Refusal(const Schedule& schedule) {
     QString reason;
     if (!Available(&reason))

@@ -28,6 +28,8 @@ class SystemdTimers : public TaskScheduler {
     QString Change(const QString& name, const ScheduledRecording& recording) override;
     QString SetEnabled(const QString& name, bool enabled) override;
     QString Remove(const QString& name) override;
+    // The scheduled recording of that name, read from its units.
+    std::optional<ScheduledRecording> Find(const QString& name) const;
 
     // The real runner: QProcess, waiting a few seconds at most.
     static int RunProgram(const QString& program, const QStringList& arguments, QString* output);

@@ -4,10 +4,6 @@
 
 Q_DECLARE_METATYPE(ProgramOptions)
 
-// A row names only the fields it sets, the others keep their defaults; GCC
-// warns of those left out even of a designated initializer.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 // Every field, so that a failed comparison shows what differs.
 char* toString(const ProgramOptions& options) {
     const RecordingRequest& request = options.request;
