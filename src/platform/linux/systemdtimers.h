@@ -41,7 +41,7 @@ class SystemdTimers : public TaskScheduler {
     int Systemctl(const QStringList& arguments, QString* output = nullptr);
     QString UnitPath(const QString& unit) const;
     // Why systemd would not take the schedule; empty when it would.
-    QString Refusal(const Schedule& schedule);
+    QString Refusal(const ScheduledRecording& recording);
     bool WriteUnits(const QString& name, const ScheduledRecording& recording);
 
     QString unitFolder_;
