@@ -110,6 +110,10 @@ int RecordWithoutWindow(int& argc, char** argv, const ProgramOptions& options) {
             recorder.Stop(); // the run finishes once it is saved
     });
     run.Start(options, ReadRecordingSettings(folders.settings));
+    // What an earlier run left unsaved is saved at once, beside this
+    // recording: nobody is there to ask. The live recording is locked.
+    recorder.RemoveUnfinishedCopies();
+    recorder.SaveUnsavedRecordings();
     termination.DeliverPending();
     return app.exec();
 }
