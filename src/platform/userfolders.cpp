@@ -10,3 +10,8 @@ QString MusicOrHomeFolder() {
         return music;
     return QDir::homePath();
 }
+
+QString ScheduleResultsFolder() {
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("tandix-audio-recorder/scheduled"));
+}

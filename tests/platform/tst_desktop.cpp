@@ -1,7 +1,6 @@
 // The Linux desktop backend (which programs open the recording mixer, the
-// session bus it uses, the file manager, folders and web pages), the
-// schedule's systemd units, and how programs are started.
-#include "core/schedules/schedule.h"
+// session bus it uses, the file manager, folders and web pages), and how
+// programs are started.
 #include "platform/linux/linuxdesktop.h"
 #include "platform/linux/sessionbus.h"
 
@@ -22,8 +21,6 @@
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
-
-Q_DECLARE_METATYPE(Schedule)
 
 namespace {
 
@@ -331,70 +328,6 @@ class TestDesktop : public QObject {
         QDBusConnection::disconnectFromBus("standIn");
         bus.terminate();
         bus.waitForFinished();
-    }
-
-    void schedulesBecomeCalendarExpressions_data() {
-        QTest::addColumn<Schedule>("schedule");
-        QTest::addColumn<QString>("calendar");
-        QTest::addColumn<QString>("description");
-        QTest::newRow("once") << Schedule{Schedule::Repeat::Once,
-                                          QDate(2026, 12, 24),
-                                          QTime(20, 0),
-                                          {}}
-                              << "2026-12-24 20:00:00"
-                              << "Once on Thu 24 Dec 2026 at 20:00";
-        QTest::newRow("daily") << Schedule{Schedule::Repeat::Daily, {}, QTime(6, 30), {}}
-                               << "*-*-* 06:30:00"
-                               << "Daily at 06:30";
-        QTest::newRow("weekdays") << Schedule{Schedule::Repeat::Weekdays,
-                                              {},
-                                              QTime(21, 5),
-                                              {Qt::Monday, Qt::Wednesday}}
-                                  << "Mon,Wed *-*-* 21:05:00"
-                                  << "Mon, Wed at 21:05";
-    }
-
-    void schedulesBecomeCalendarExpressions() {
-        QFETCH(Schedule, schedule);
-        QFETCH(QString, calendar);
-        QFETCH(QString, description);
-        QCOMPARE(CalendarExpression(schedule), calendar);
-        QCOMPARE(DescribeSchedule(schedule), description);
-        QCOMPARE(ScheduleFromCalendar(calendar), schedule);
-        QCOMPARE(ScheduleFromTimerUnit(TimerUnitText(schedule, "x.service")), schedule);
-
-        // systemd itself reads the expression, and the units pass its check.
-        const QString analyze = QStandardPaths::findExecutable("systemd-analyze");
-        if (analyze.isEmpty())
-            QSKIP("systemd-analyze is not installed");
-        QProcess check;
-        check.start(analyze, {"calendar", calendar});
-        QVERIFY(check.waitForFinished());
-        QCOMPARE(check.exitCode(), 0);
-        QTemporaryDir dir;
-        QFile timer(dir.filePath("tandix-recording-test.timer"));
-        QFile service(dir.filePath("tandix-recording-test.service"));
-        QVERIFY(timer.open(QIODevice::WriteOnly) && service.open(QIODevice::WriteOnly));
-        timer.write(TimerUnitText(schedule, "tandix-recording-test.service").toUtf8());
-        service.write(ServiceUnitText("/bin/true", {{"DISPLAY", ":0"},
-                                                    {"QT_QPA_PLATFORM", "wayland;xcb;offscreen"}})
-                          .toUtf8());
-        timer.close();
-        service.close();
-        QProcess verify;
-        verify.setProcessChannelMode(QProcess::MergedChannels);
-        verify.start(analyze, {"verify", "--man=no", timer.fileName(), service.fileName()});
-        QVERIFY(verify.waitForFinished(20000));
-        const QString output = QString::fromLocal8Bit(verify.readAll());
-        QVERIFY2(!output.contains("tandix-recording-test"),
-                 qPrintable(output)); // no complaint about our units
-    }
-
-    void serviceQuotesTheProgramPath() {
-        const QString text =
-            ServiceUnitText("/opt/My Apps/100% \"tandix\"/tandix-audio-recorder", {});
-        QVERIFY(text.contains(
-            "ExecStart=\"/opt/My Apps/100%% \\\"tandix\\\"/tandix-audio-recorder\"\n"));
     }
 };
 

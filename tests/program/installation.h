@@ -70,9 +70,10 @@ class Installation {
     }
     QString recordings() const { return dir_.filePath("My Recordings"); }
 
-    // Starts the program; `changes` are set in its environment, and what it
-    // writes to stderr is kept for Errors().
-    void Start(QProcess& process, const QMap<QString, QString>& changes = {}) const {
+    // Starts the program with `arguments`; `changes` are set in its
+    // environment, and what it writes to stderr is kept for Errors().
+    void Start(QProcess& process, const QMap<QString, QString>& changes = {},
+               const QStringList& arguments = {}) const {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("HOME", dir_.filePath("home"));
@@ -83,7 +84,7 @@ class Installation {
         process.setProcessEnvironment(environment);
         process.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         process.setStandardErrorFile(path("stderr.txt"));
-        process.start(program(), {});
+        process.start(program(), arguments);
     }
 
     QString Errors() const {

@@ -113,11 +113,12 @@ QString ReadStream(const QString& value, ProgramOptions& options) {
     return problem;
 }
 
+// A folder too goes into a systemd unit, whose lines a line break would end.
 QString ReadOutput(const QString& value, ProgramOptions& options) {
-    if (value.isEmpty())
-        return QStringLiteral("is empty");
-    options.request.output = value;
-    return {};
+    const QString problem = CheckedText(value);
+    if (problem.isEmpty())
+        options.request.output = value;
+    return problem;
 }
 
 QString ReadScheduled(const QString& value, ProgramOptions& options) {

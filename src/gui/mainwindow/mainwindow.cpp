@@ -44,15 +44,6 @@ MainWindow::MainWindow(Platform platform, Recorder& recorder, QWidget* parent)
     BuildMenus();
     ConnectHandlers();
     ConnectRecorder();
-    connect(recordOnOpenBox, &QCheckBox::stateChanged, this, &MainWindow::recordOnOpenChanged);
-}
-
-bool MainWindow::recordOnOpen() const {
-    return recordOnOpenBox->isChecked();
-}
-
-void MainWindow::TickRecordOnOpen() {
-    recordOnOpenBox->setChecked(true);
 }
 
 MainWindow::~MainWindow() {
@@ -231,8 +222,11 @@ void MainWindow::ShowMessage(const QString& text, Dialogs::Icon icon) {
 }
 
 // A run that the settings file starts recording stays unattended while the
-// box stays ticked; so does any recording that the box will end.
+// box stays ticked; so does any recording that the box will end, and a run
+// of the command line.
 bool MainWindow::Unattended() const {
+    if (commandLineRun_)
+        return true;
     if (startingUp_)
         return recordOnOpenInFile_;
     return recordOnOpenBox->isChecked() && (recordOnOpenInFile_ || recorder_.busy());

@@ -7,6 +7,7 @@
 #include "core/settings/settingsfiles.h"
 #include "core/streams/streamlist.h"
 #include "core/streams/streamstations.h"
+#include "gui/scheduledtasks/schedulechoices.h"
 #include "platform/dialogs.h"
 #include "platform/platform.h"
 #include "platform/waveinput.h"
@@ -107,15 +108,16 @@ class MainWindow : public QWidget {
     void StopMeter();
     bool meterOn() const { return meterOn_; }
 
-    // "Start recording when Audio Recorder opens", which the Scheduled Tasks
-    // window shows and ticks.
-    bool recordOnOpen() const;
-    void TickRecordOnOpen();
+    // The command line started the recording under way: the run is
+    // unattended and ends once it is saved, and no station starts by itself.
+    void SetCommandLineRun() { commandLineRun_ = true; }
+    // What a scheduled recording may record, and where, as this window knows
+    // them: its inputs, the remembered stations, the recording folder.
+    ScheduleChoices ScheduleChoicesOffered();
 
     const QString& recordingFolder() const { return recorder_.folder(); }
 
   signals:
-    void recordOnOpenChanged();
     // The Scheduled Tasks button or menu item was used: whoever keeps that
     // window shows it.
     void scheduledTasksRequested();
@@ -288,6 +290,7 @@ class MainWindow : public QWidget {
     // The settings file, as read, starts a recording at once: an unattended
     // run, where no message may wait for a click.
     bool recordOnOpenInFile_ = false;
+    bool commandLineRun_ = false;
     bool endRequested_ = false;
     // Closed while the recording was saved: closes once it is.
     bool closeAfterSave_ = false;

@@ -177,9 +177,14 @@ void MainWindow::BuildControls() {
                       QStringLiteral("To schedule a recording, add a start in the Scheduled "
                                      "Tasks window that opens. See the Help menu, or the "
                                      "support page of our web site, for details."));
-    const QString scheduledTip = QStringLiteral("Check this box if you scheduled a recording.");
+    // Scheduled recordings carry their own settings and need no box: a
+    // ticked box makes every start of the program record.
+    const QString scheduledTip = QStringLiteral(
+        "Check this box to record whenever Audio Recorder opens: it records for "
+        "the chosen minutes, saves and closes. Scheduled recordings do not need it.");
     scheduleCaption = Caption(this, "scheduleCaption", QStringLiteral("Schedule a recording"));
-    scheduleCaption->setToolTip(scheduledTip);
+    scheduleCaption->setToolTip(
+        QStringLiteral("Schedule > Scheduled Recordings... sets up recordings at chosen times."));
     recordOnOpenBox = Named(new QCheckBox(this), "recordOnOpenBox");
     recordOnOpenBox->setToolTip(scheduledTip);
     recordOnOpenCaption = Caption(this, "recordOnOpenCaption",

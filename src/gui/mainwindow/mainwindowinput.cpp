@@ -1,9 +1,12 @@
 // The recording input, chosen in Tools > Recording Input: what both the
 // recording and the level meters take. Kept in a settings file of its own.
+// Scheduled recordings are offered the same inputs.
 #include "mainwindow.h"
 
 #include "core/files/paths.h"
+#include "core/options/recordingrequest.h"
 #include "core/settings/settingsfiles.h"
+#include "platform/desktop.h"
 #include "platform/waveinput.h"
 
 #include <QAction>
@@ -95,4 +98,27 @@ int MainWindow::MeterDevice() const {
     if (const std::optional<WaveInput::Device> device = InputDevice(chosenInput_))
         return device->id;
     return WaveInput::kDefaultDevice;
+}
+
+// Each input as the input box names it, then the remembered stations; the
+// devices as last asked, so that the window waits for nobody.
+ScheduleChoices MainWindow::ScheduleChoicesOffered() {
+    ScheduleChoices choices;
+    choices.sources = [this] {
+        QList<ScheduleSource> sources{
+            {QStringLiteral("The default input"), {}, {}},
+            {QStringLiteral("What the computer plays"), kMonitorInput, {}}};
+        for (const WaveInput::Device& device : inputDevices_) {
+            if (!device.source.isEmpty())
+                sources.append({InputCaption(device), device.source, {}});
+        }
+        for (const QString& address : stations_.addresses())
+            sources.append({QStringLiteral("Station %1").arg(address), {}, address});
+        return sources;
+    };
+    choices.folder = [this] { return recorder_.FolderForSaving(); };
+    choices.chooseFolder = [this](QWidget* owner, const QString&) {
+        return platform_.desktop.ChooseFolder(owner, QStringLiteral("Select a folder"));
+    };
+    return choices;
 }

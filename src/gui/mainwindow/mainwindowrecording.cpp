@@ -58,7 +58,7 @@ void MainWindow::ConnectRecorder() {
         ShowTimes(recorder_.elapsedSeconds());
     });
     connect(recordOnOpenBox, &QCheckBox::stateChanged, this, [this] {
-        if (recorder_.busy())
+        if (recorder_.busy() && !commandLineRun_)
             recorder_.SetUnattended(recordOnOpenBox->isChecked());
     });
     connect(statusLine, &QLabel::linkActivated, this,

@@ -29,8 +29,10 @@ void MainWindow::PlayStream(const QString& address) {
     platform_.streamPlayer.Play(address);
 }
 
+// The command line's recording records what it chose: no other station
+// starts under it.
 void MainWindow::StartStreamOnOpen() {
-    if (streamOnOpenBox->isChecked())
+    if (streamOnOpenBox->isChecked() && !commandLineRun_)
         PlayStream(addressBox->currentText());
 }
 

@@ -1,5 +1,7 @@
 #include "systemdtimers.h"
 
+#include "core/options/programoptions.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -78,11 +80,25 @@ QList<TaskScheduler::Entry> SystemdTimers::List() {
     return entries;
 }
 
-QString SystemdTimers::Refusal(const Schedule& schedule) {
+std::optional<ScheduledRecording> SystemdTimers::Find(const QString& name) const {
+    return ScheduledRecordingFromUnits(ReadText(UnitPath(name + QStringLiteral(".timer"))),
+                                       ReadText(UnitPath(name + QStringLiteral(".service"))));
+}
+
+QString SystemdTimers::Refusal(const ScheduledRecording& recording) {
     QString reason;
     if (!Available(&reason))
         return reason;
-    const QString expression = CalendarExpression(schedule);
+    // The service runs the program with this command line: it must read it.
+    if (recording.request) {
+        ProgramOptions options;
+        options.record = true;
+        options.request = *recording.request;
+        const ParsedCommandLine parsed = ParseCommandLine(CommandLineArguments(options));
+        if (parsed.action == ParsedCommandLine::Action::Error)
+            return parsed.error;
+    }
+    const QString expression = CalendarExpression(recording.schedule);
     // systemd-analyze tells whether systemd reads the expression as meant.
     QString check;
     const int checked =
@@ -101,7 +117,7 @@ bool SystemdTimers::WriteUnits(const QString& name, const ScheduledRecording& re
 }
 
 QString SystemdTimers::Add(const ScheduledRecording& recording) {
-    if (const QString refusal = Refusal(recording.schedule); !refusal.isEmpty())
+    if (const QString refusal = Refusal(recording); !refusal.isEmpty())
         return refusal;
     if (!QDir().mkpath(unitFolder_))
         return QStringLiteral("The folder \"%1\" cannot be made.").arg(unitFolder_);
@@ -131,7 +147,7 @@ QString SystemdTimers::Add(const ScheduledRecording& recording) {
 // The units are written over; an enabled timer is started again so that it
 // counts from its new time.
 QString SystemdTimers::Change(const QString& name, const ScheduledRecording& recording) {
-    if (const QString refusal = Refusal(recording.schedule); !refusal.isEmpty())
+    if (const QString refusal = Refusal(recording); !refusal.isEmpty())
         return refusal;
     const QString timer = name + QStringLiteral(".timer");
     if (!QFile::exists(UnitPath(timer)))

@@ -28,6 +28,8 @@ class SystemdTimers : public TaskScheduler {
     QString Change(const QString& name, const ScheduledRecording& recording) override;
     QString SetEnabled(const QString& name, bool enabled) override;
     QString Remove(const QString& name) override;
+    // The scheduled recording of that name, read from its units.
+    std::optional<ScheduledRecording> Find(const QString& name) const;
 
     // The real runner: QProcess, waiting a few seconds at most.
     static int RunProgram(const QString& program, const QStringList& arguments, QString* output);
@@ -39,7 +41,7 @@ class SystemdTimers : public TaskScheduler {
     int Systemctl(const QStringList& arguments, QString* output = nullptr);
     QString UnitPath(const QString& unit) const;
     // Why systemd would not take the schedule; empty when it would.
-    QString Refusal(const Schedule& schedule);
+    QString Refusal(const ScheduledRecording& recording);
     bool WriteUnits(const QString& name, const ScheduledRecording& recording);
 
     QString unitFolder_;

@@ -4,10 +4,6 @@
 
 Q_DECLARE_METATYPE(ProgramOptions)
 
-// A row names only the fields it sets, the others keep their defaults; GCC
-// warns of those left out even of a designated initializer.
-#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
-
 // Every field, so that a failed comparison shows what differs.
 char* toString(const ProgramOptions& options) {
     const RecordingRequest& request = options.request;
@@ -190,6 +186,8 @@ class TestProgramOptions : public QObject {
         row("line break in the stream", {"--record", "--stream", "http://a/\r\nX: y"},
             "--stream 'http://a/X: y' holds a control character");
         row("empty output", {"--record", "--output="}, "--output '' is empty");
+        row("line break in output", {"--record", "--output", "/tmp/a\nb"},
+            "--output '/tmp/ab' holds a control character");
         for (const QString name : {"", ".hidden", "a/b", "a b", "..", "news\u00e9"}) {
             row(qPrintable("scheduled name '" + name + "'"), {"--record", "--scheduled", name},
                 "--scheduled '" + name +

@@ -1,0 +1,173 @@
+#include "commandlinerun.h"
+
+#include "core/recording/qualitypreset.h"
+#include "core/recording/recorder.h"
+#include "core/schedules/scheduleresults.h"
+#include "core/schedules/scheduleslot.h"
+
+#include <QFileInfo>
+#include <QLocale>
+#include <QTimer>
+
+namespace {
+
+// A start this late says so: systemd starts a timer's service within a
+// second, so more means the computer was off or asleep.
+constexpr qint64 kLateMs = 60 * 1000;
+
+Quality QualityOf(const AudioFormat& format) {
+    for (Quality quality : {Quality::Telephone, Quality::Radio, Quality::CD}) {
+        if (FormatFor(quality, format.channels == 2) == format)
+            return quality;
+    }
+    return Quality::CD;
+}
+
+// "15:00", "0:02", "90:00".
+QString MinutesAndSeconds(qint64 ms) {
+    const qint64 seconds = (ms + 500) / 1000;
+    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+QString TimeOfDay(const QDateTime& time) {
+    return QLocale::c().toString(time, QStringLiteral("ddd d MMM HH:mm"));
+}
+
+} // namespace
+
+CommandLineRun::CommandLineRun(Recorder& recorder, CommandLineRunPorts ports, QObject* parent)
+    : QObject(parent), recorder_(recorder), ports_(std::move(ports)) {
+    connect(&recorder_, &Recorder::message, this,
+            [this](const QString& text, MessageSeverity severity) {
+                lastMessage_ = text;
+                if (severity == MessageSeverity::Critical)
+                    failure_ = text;
+            });
+    connect(&recorder_, &Recorder::stateChanged, this, [this](RecorderState state) {
+        if (state == RecorderState::Saving)
+            recordedMs_ = std::max(recordedMs_, recorder_.RecordedMs());
+    });
+    connect(&recorder_, &Recorder::elapsedChanged, this,
+            [this](int seconds) { recordedMs_ = std::max(recordedMs_, qint64(seconds) * 1000); });
+    connect(&recorder_, &Recorder::saved, this, [this](const QString& path) { savedPath_ = path; });
+    connect(&recorder_, &Recorder::finished, this, &CommandLineRun::RecorderFinished);
+}
+
+void CommandLineRun::Start(const ProgramOptions& options, const RecordingSettings& settings) {
+    options_ = options;
+    const RecordingRequest& request = options.request;
+
+    std::optional<double> minutes = request.minutes ? request.minutes : settings.minutes;
+    if (!options.scheduled.isEmpty() && minutes) {
+        if (const std::optional<Schedule> schedule = ports_.scheduleOf(options.scheduled)) {
+            const QDateTime now = ports_.now();
+            const SlotDecision slot = DecideSlot(*schedule, *minutes, now);
+            if (!slot.record) {
+                Finish(false,
+                       slot.slotStart.isValid()
+                           ? QStringLiteral("Not recorded: the recording of %1 was missed, "
+                                            "because the computer was off or asleep until %2.")
+                                 .arg(TimeOfDay(slot.slotStart), TimeOfDay(now))
+                           : QStringLiteral("Not recorded: the schedule has not started yet."),
+                       0);
+                return;
+            }
+            const qint64 late = slot.slotStart.msecsTo(now);
+            if (late >= kLateMs)
+                qWarning("Started %s late: recording the rest of the slot that began at %s.",
+                         qPrintable(MinutesAndSeconds(late)),
+                         qPrintable(TimeOfDay(slot.slotStart)));
+            minutes = slot.remainingMs / 60000.0;
+        }
+    }
+
+    AudioFormat format = settings.format;
+    if (request.quality || request.stereo)
+        format = FormatFor(request.quality.value_or(QualityOf(settings.format)),
+                           request.stereo.value_or(settings.format.channels == 2));
+
+    QString input = settings.input;
+    if (!request.stream.isEmpty() || request.input == kMonitorInput) {
+        input = kDefaultMonitorSource;
+    } else if (!request.input.isEmpty()) {
+        if (!ports_.inputExists(request.input)) {
+            Finish(false,
+                   QStringLiteral("Not recorded: the audio server has no input \"%1\".")
+                       .arg(request.input),
+                   1);
+            return;
+        }
+        input = request.input;
+    } else if (!input.isEmpty() && !ports_.inputExists(input)) {
+        input.clear(); // the chosen input is gone: the default one records
+    }
+
+    QString folder = settings.folder;
+    if (!request.output.isEmpty()) {
+        // A folder named on the command line is made; when it cannot be, the
+        // recording goes to the rescue folder and says so.
+        folder = QFileInfo(request.output).absoluteFilePath();
+        ports_.makeFolder(folder);
+    }
+
+    if (!request.stream.isEmpty())
+        ports_.playStream(request.stream);
+    recorder_.SetFormat(format);
+    recorder_.SetLimitMinutes(minutes);
+    recorder_.SetFolder(folder);
+    recorder_.SetInput(input);
+    recorder_.SetUnattended(true);
+    if (!recorder_.Record()) {
+        // The recorder waits out the minutes for a window nobody watches; a
+        // command line gets its answer at once.
+        recorder_.SetUnattended(false);
+        Finish(false,
+               QStringLiteral("Not recorded: %1")
+                   .arg(lastMessage_.isEmpty() ? QStringLiteral("the recording could not start.")
+                                               : lastMessage_),
+               1);
+    }
+}
+
+void CommandLineRun::RecorderFinished() {
+    if (done_)
+        return;
+    if (savedPath_.isEmpty()) {
+        Finish(false,
+               QStringLiteral("Not recorded: %1")
+                   .arg(failure_.isEmpty() ? QStringLiteral("nothing was saved.") : failure_),
+               1);
+        return;
+    }
+    Finish(true,
+           QStringLiteral("Recorded %1 of %2 → %3")
+               .arg(MinutesAndSeconds(recordedMs_), SourceDescription(),
+                    QFileInfo(savedPath_).fileName()),
+           0);
+}
+
+void CommandLineRun::Finish(bool recorded, const QString& text, int status) {
+    done_ = true;
+    status_ = status;
+    if (ports_.results && !options_.scheduled.isEmpty())
+        ports_.results->Write(options_.scheduled, {ports_.now(), recorded, text});
+    ports_.notify(recorded ? QStringLiteral("Recording saved")
+                           : QStringLiteral("Recording not made"),
+                  text, !recorded && status != 0);
+    // Told after the caller's Start() returns, so that it can connect first.
+    QTimer::singleShot(0, this, [this] { emit finished(status_); });
+}
+
+QString CommandLineRun::SourceDescription() const {
+    const RecordingRequest& request = options_.request;
+    if (!request.stream.isEmpty())
+        return request.stream;
+    if (request.input == kMonitorInput)
+        return QStringLiteral("what the computer plays");
+    const QString input = recorder_.input();
+    if (input.isEmpty())
+        return QStringLiteral("the default input");
+    if (input == kDefaultMonitorSource)
+        return QStringLiteral("what the computer plays");
+    return QStringLiteral("\"%1\"").arg(input);
+}

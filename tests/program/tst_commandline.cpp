@@ -1,0 +1,183 @@
+// The real program from the command line: --help and --version, refused
+// command lines, and a recording without a window on the private audio
+// server, which needs no display and writes nothing to the settings.
+#include "platform/testsignal.h"
+#include "program/installation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+
+#include <cmath>
+#include <csignal>
+
+namespace {
+
+const double kToneDecibels = 20 * std::log10(0.5 / std::sqrt(2.0));
+// No display at all: a program that opened a window would fail.
+const QMap<QString, QString> kNoDisplay{
+    {"QT_QPA_PLATFORM", "xcb"}, {"DISPLAY", ""}, {"WAYLAND_DISPLAY", ""}};
+
+struct Ran {
+    int status = -1;
+    QString out;
+    QString err;
+};
+
+// The program as built, without an audio server, for what ends at once.
+Ran RunQuickly(const QStringList& arguments) {
+    QTemporaryDir home;
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("HOME", home.path());
+    environment.insert("XDG_CONFIG_HOME", home.filePath("config"));
+    environment.insert("XDG_DATA_HOME", home.filePath("data"));
+    environment.insert("PULSE_SERVER", "unix:/nonexistent/native");
+    for (auto it = kNoDisplay.begin(); it != kNoDisplay.end(); ++it)
+        environment.insert(it.key(), it.value());
+    process.setProcessEnvironment(environment);
+    process.start(TANDIX_PROGRAM, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit)
+        return {};
+    return {process.exitCode(), QString::fromLocal8Bit(process.readAllStandardOutput()),
+            QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QByteArray Contents(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
+}
+
+// A 1 kHz tone at half scale into the sink the test's inputs record.
+bool PlayTone(const Installation& installation, QProcess& player, int seconds) {
+    const QString tone = installation.path("tone.wav");
+    if (!WriteSineFile(
+            tone, seconds, [](double) { return 1000.0; }, 0.5))
+        return false;
+    player.start("paplay", {"--device=rec_sink", tone});
+    return player.waitForStarted();
+}
+
+} // namespace
+
+class TestCommandLine : public QObject {
+    Q_OBJECT
+
+  private slots:
+    void helpAndVersionNeedNoDisplay() {
+        const Ran help = RunQuickly({"--help"});
+        QCOMPARE(help.status, 0);
+        QVERIFY2(help.out.startsWith("Usage: tandix-audio-recorder [OPTION]...\n"),
+                 qPrintable(help.out));
+        for (const char* option : {"--record", "--minutes", "--no-window", "--version"})
+            QVERIFY2(help.out.contains(option), option);
+        QCOMPARE(help.err, QString());
+        const Ran version = RunQuickly({"--version"});
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, "tandix-audio-recorder (Tandix Audio Recorder) 6.0\n");
+    }
+
+    // Status 2 and one line on stderr, before anything else happens.
+    void refusedCommandLines_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("unknown") << QStringList{"--loud"}
+                                 << "tandix-audio-recorder: unknown option '--loud' (see --help)";
+        QTest::newRow("needs --record") << QStringList{"--minutes", "5"}
+                                        << "tandix-audio-recorder: --minutes needs --record "
+                                           "(see --help)";
+        QTest::newRow("bad value") << QStringList{"--record", "--quality", "high"}
+                                   << "tandix-audio-recorder: --quality 'high' is not one of "
+                                      "telephone, radio, cd (see --help)";
+        QTest::newRow("missing value") << QStringList{"--record", "--minutes"}
+                                       << "tandix-audio-recorder: --minutes needs a value "
+                                          "(see --help)";
+    }
+
+    void refusedCommandLines() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, line);
+        const Ran ran = RunQuickly(arguments);
+        QCOMPARE(ran.status, 2);
+        QCOMPARE(ran.err, line + "\n");
+        QCOMPARE(ran.out, QString());
+    }
+
+    // One minute from a named input into a new folder, without a window: the
+    // file holds that minute of the tone, the settings (which tick "Start
+    // recording when Audio Recorder opens" for 5 minutes) are untouched
+    // and start nothing of their own, and the result is told on stderr
+    // where no desktop takes notifications.
+    void recordsAMinuteWithoutAWindow() {
+        Installation installation("5");
+        QVERIFY(installation.ok());
+        const QString settings = installation.path(installation.settingsFolder() + "/tndixrec.tdx");
+        const QString folderFile =
+            installation.path(installation.settingsFolder() + "/tndixrec2.tdx");
+        const QByteArray settingsBefore = Contents(settings);
+        const QByteArray folderBefore = Contents(folderFile);
+        QProcess player;
+        QVERIFY(PlayTone(installation, player, 80));
+        const QString output = installation.path("from the command line");
+
+        QProcess recorder;
+        installation.Start(recorder, kNoDisplay,
+                           {"--record", "--minutes", "1", "--input", "rec_source", "--no-window",
+                            "--output", output});
+        QVERIFY(recorder.waitForStarted());
+        QVERIFY2(recorder.waitForFinished(180000), "the run did not end after its minute");
+        player.kill();
+        player.waitForFinished();
+        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(recorder.exitCode() == 0, qPrintable(installation.Errors()));
+
+        const QStringList saved = QDir(output).entryList({"*.wav"}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        const SoundFile sound = ReadSoundFile(QDir(output).filePath(saved.first()));
+        QVERIFY(sound.ok);
+        QCOMPARE(sound.samplesPerSecond, 44100);
+        QCOMPARE(sound.channels, 2);
+        // The limit counts the sound in the file, checked once a second.
+        QVERIFY2(sound.seconds() >= 60.0 && sound.seconds() < 61.5,
+                 qPrintable(QString::number(sound.seconds())));
+        QVERIFY(std::abs(RmsDecibels(sound, 5, 55) - kToneDecibels) < 0.5);
+
+        QVERIFY(QDir(installation.recordings()).isEmpty());
+        QCOMPARE(Contents(settings), settingsBefore);
+        QCOMPARE(Contents(folderFile), folderBefore);
+        QVERIFY(installation.NothingLeftUnsaved());
+        QVERIFY2(installation.Errors().contains("Recording saved: Recorded 1:0"),
+                 qPrintable(installation.Errors()));
+        QVERIFY(installation.Errors().contains(saved.first()));
+    }
+
+    // Ctrl+C or SIGTERM ends a run without a window with what was recorded
+    // saved.
+    void aSignalSavesTheRecording() {
+        Installation installation({});
+        QVERIFY(installation.ok());
+        QProcess player;
+        QVERIFY(PlayTone(installation, player, 30));
+        const QString output = installation.path("out");
+        QProcess recorder;
+        installation.Start(recorder, kNoDisplay, {"--record", "--no-window", "--output", output});
+        QVERIFY(recorder.waitForStarted());
+        QVERIFY2(installation.WaitForCapture(), qPrintable(installation.Errors()));
+        QTest::qWait(2000);
+        kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
+        QVERIFY(recorder.waitForFinished(60000));
+        player.kill();
+        player.waitForFinished();
+        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(recorder.exitCode(), 0);
+        const QStringList saved = QDir(output).entryList({"*.wav"}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        const SoundFile sound = ReadSoundFile(QDir(output).filePath(saved.first()));
+        QVERIFY(sound.ok && sound.seconds() >= 1.5);
+        QVERIFY(installation.NothingLeftUnsaved());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCommandLine)
+#include "tst_commandline.moc"
