@@ -1,25 +1,20 @@
 #include "scheduledtaskswindow.h"
 
+#include "core/schedules/scheduleresults.h"
 #include "gui/pictures/colours.h"
-#include "gui/pictures/placement.h"
-
 #include "gui/pictures/pictures.h"
-#include "platform/taskscheduler.h"
+#include "gui/pictures/placement.h"
+#include "gui/scheduledtasks/schedulecolumns.h"
+#include "gui/scheduledtasks/scheduleeditor.h"
 
-#include <QCheckBox>
-#include <QDateEdit>
-#include <QDateTime>
-#include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
 #include <QLabel>
-#include <QListWidget>
-#include <QLocale>
 #include <QMutex>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QThreadPool>
-#include <QTimeEdit>
+#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
@@ -27,6 +22,11 @@ namespace {
 // The scheduler is not safe to call from two threads at once, and a window
 // closed mid-job may leave that job running while a new window starts one.
 QMutex schedulerInUse;
+
+enum Column { kStarts, kNextStart, kLength, kSource, kLastResult, kColumns };
+
+const QString kCronHint =
+    QStringLiteral(" Help > Program help tells how to schedule recordings with cron instead.");
 
 } // namespace
 
@@ -36,6 +36,7 @@ struct ScheduledTasksWindow::Answer {
     bool available = false;
     QString reason; // why schedules cannot be made, when not available
     QList<TaskScheduler::Entry> entries;
+    QHash<QString, ScheduleResult> results; // by the entries' names
 };
 
 // Shared by the window and its jobs: a job posts its answer to `window` only
@@ -46,89 +47,64 @@ struct ScheduledTasksWindow::Mailbox {
     ScheduledTasksWindow* window = nullptr;
 };
 
-ScheduledTasksWindow::ScheduledTasksWindow(TaskScheduler& scheduler, StartRecording startRecording,
-                                           QWidget* parent)
-    : QWidget(parent, Qt::Window), scheduler_(scheduler),
-      startRecording_(std::move(startRecording)), mailbox_(std::make_shared<Mailbox>()) {
+ScheduledTasksWindow::ScheduledTasksWindow(TaskScheduler& scheduler, const ScheduleResults& results,
+                                           ScheduleChoices choices, QWidget* parent)
+    : QWidget(parent, Qt::Window), scheduler_(scheduler), results_(results),
+      choices_(std::move(choices)), mailbox_(std::make_shared<Mailbox>()) {
     mailbox_->window = this;
     setObjectName(QStringLiteral("ScheduledTasks"));
     setWindowTitle(QStringLiteral("Scheduled Tasks"));
     setWindowIcon(ProgramIcon());
 
-    auto* listLabel =
-        new QLabel(QStringLiteral("Scheduled starts of Tandix Audio Recorder:"), this);
-    schedules = new QListWidget(this);
+    schedules = new QTreeWidget(this);
+    schedules->setColumnCount(kColumns);
+    schedules->setHeaderLabels({QStringLiteral("Starts"), QStringLiteral("Next start"),
+                                QStringLiteral("Length"), QStringLiteral("Source"),
+                                QStringLiteral("Last result")});
+    schedules->setRootIsDecorated(false);
+    schedules->setUniformRowHeights(true);
+    schedules->setAllColumnsShowFocus(true);
+    schedules->setSelectionMode(QAbstractItemView::SingleSelection);
+    addButton = new QPushButton(QStringLiteral("Add…"), this);
+    editButton = new QPushButton(QStringLiteral("Edit…"), this);
+    enableButton = new QPushButton(QStringLiteral("Disable"), this);
     deleteButton = new QPushButton(QStringLiteral("Delete"), this);
-
-    auto* add = new QGroupBox(QStringLiteral("Add a scheduled start"), this);
-    once = new QRadioButton(QStringLiteral("Once, on"), add);
-    daily = new QRadioButton(QStringLiteral("Every day"), add);
-    weekdays = new QRadioButton(QStringLiteral("On these days:"), add);
-    once->setChecked(true);
-    const QDateTime soon = QDateTime::currentDateTime().addSecs(3600);
-    date = new QDateEdit(soon.date(), add);
-    date->setCalendarPopup(true);
-    date->setMinimumDate(QDate::currentDate());
-    date->setDisplayFormat(QStringLiteral("ddd d MMM yyyy"));
-    time = new QTimeEdit(QTime(soon.time().hour(), 0), add);
-    time->setDisplayFormat(QStringLiteral("HH:mm"));
-    auto* dayRow = new QHBoxLayout;
-    for (int day = Qt::Monday; day <= Qt::Sunday; ++day) {
-        auto* box = new QCheckBox(QLocale::c().dayName(day, QLocale::ShortFormat), add);
-        days << box;
-        dayRow->addWidget(box);
-    }
-    addButton = new QPushButton(QStringLiteral("Add"), add);
-    auto* addLayout = new QGridLayout(add);
-    addLayout->addWidget(new QLabel(QStringLiteral("Start at"), add), 0, 0);
-    addLayout->addWidget(time, 0, 1, Qt::AlignLeft);
-    addLayout->addWidget(once, 1, 0);
-    addLayout->addWidget(date, 1, 1, Qt::AlignLeft);
-    addLayout->addWidget(daily, 2, 0);
-    addLayout->addWidget(weekdays, 3, 0);
-    addLayout->addLayout(dayRow, 3, 1);
-    addLayout->addWidget(addButton, 4, 1, Qt::AlignRight);
-
-    reminder = new QLabel(QStringLiteral("A scheduled start records only when \"Start recording "
-                                         "when Audio Recorder opens\" is ticked "
-                                         "in the main window; the recording then stops after the "
-                                         "chosen number of minutes, is saved, "
-                                         "and the program closes."),
-                          this);
-    reminder->setWordWrap(true);
-    tickButton = new QPushButton(QStringLiteral("Tick it now"), this);
     status = new QLabel(this);
     status->setWordWrap(true);
     QPalette warning = status->palette();
     warning.setColor(QPalette::WindowText, kFailureColour);
     status->setPalette(warning);
 
-    auto* listButtons = new QHBoxLayout;
-    listButtons->addStretch();
-    listButtons->addWidget(deleteButton);
-    auto* remind = new QHBoxLayout;
-    remind->addWidget(reminder, 1);
-    remind->addWidget(tickButton, 0, Qt::AlignTop);
+    auto* buttons = new QHBoxLayout;
+    for (QPushButton* button : {addButton, editButton, enableButton, deleteButton})
+        buttons->addWidget(button);
+    buttons->addStretch();
     auto* root = new QVBoxLayout(ScrolledContent(*this));
-    root->addWidget(listLabel);
-    root->addWidget(schedules);
-    root->addLayout(listButtons);
-    root->addWidget(add);
-    root->addLayout(remind);
+    root->addWidget(schedules, 1);
+    root->addLayout(buttons);
     root->addWidget(status);
-    resize(520, 520);
+    resize(980, 360);
 
-    connect(addButton, &QPushButton::clicked, this, &ScheduledTasksWindow::Add);
+    connect(addButton, &QPushButton::clicked, this, [this] { OpenEditor(nullptr); });
+    connect(editButton, &QPushButton::clicked, this, &ScheduledTasksWindow::Edit);
+    connect(enableButton, &QPushButton::clicked, this, &ScheduledTasksWindow::ToggleEnabled);
     connect(deleteButton, &QPushButton::clicked, this, &ScheduledTasksWindow::Delete);
-    connect(tickButton, &QPushButton::clicked, this, [this] {
-        startRecording_.tick();
-        UpdateButtons();
+    connect(schedules, &QTreeWidget::itemDoubleClicked, this, [this] {
+        if (editButton->isEnabled())
+            Edit();
     });
-    // Choosing a schedule needs no word from systemd.
-    connect(schedules, &QListWidget::currentRowChanged, this, &ScheduledTasksWindow::UpdateButtons);
+    // Choosing a schedule needs no word from the scheduler.
+    connect(schedules, &QTreeWidget::itemSelectionChanged, this,
+            &ScheduledTasksWindow::UpdateButtons);
+    UpdateButtons();
 }
 
 ScheduledTasksWindow::~ScheduledTasksWindow() {
+    // A form still open goes first, unheard: closing it must not start a job.
+    if (editor) {
+        editor->disconnect(this);
+        delete editor;
+    }
     // Answers already posted die with the window's pending events.
     const QMutexLocker locker(&mailbox_->mutex);
     mailbox_->window = nullptr;
@@ -141,89 +117,159 @@ void ScheduledTasksWindow::showEvent(QShowEvent* event) {
 
 void ScheduledTasksWindow::Refresh() {
     // Every job ends by reading the state afresh, so one under way will do.
-    if (!asking_)
+    if (asking_ == 0)
         Ask({});
 }
 
-void ScheduledTasksWindow::Ask(std::function<QString(TaskScheduler&)> change) {
-    asking_ = true;
-    status->setText(QStringLiteral("Asking systemd…"));
+void ScheduledTasksWindow::Ask(Change change) {
+    ++asking_;
+    if (change)
+        problem_.clear();
     UpdateButtons();
-    QThreadPool::globalInstance()->start(
-        [scheduler = &scheduler_, mailbox = mailbox_, change = std::move(change)] {
-            Answer answer;
-            {
-                const QMutexLocker inUse(&schedulerInUse);
-                if (change)
-                    answer.problem = change(*scheduler);
-                answer.available = scheduler->Available(&answer.reason);
-                answer.entries = scheduler->List();
-            }
-            const QMutexLocker locker(&mailbox->mutex);
-            if (ScheduledTasksWindow* window = mailbox->window)
-                QMetaObject::invokeMethod(
-                    window, [window, answer = std::move(answer)] { window->ShowAnswer(answer); },
-                    Qt::QueuedConnection);
-        });
+    UpdateStatus();
+    QThreadPool::globalInstance()->start([scheduler = &scheduler_, results = &results_,
+                                          mailbox = mailbox_, change = std::move(change)] {
+        Answer answer;
+        {
+            const QMutexLocker inUse(&schedulerInUse);
+            if (change)
+                answer.problem = change(*scheduler);
+            answer.available = scheduler->Available(&answer.reason);
+            answer.entries = scheduler->List();
+        }
+        for (const TaskScheduler::Entry& entry : answer.entries)
+            if (const std::optional<ScheduleResult> result = results->Read(entry.name))
+                answer.results.insert(entry.name, *result);
+        const QMutexLocker locker(&mailbox->mutex);
+        if (ScheduledTasksWindow* window = mailbox->window)
+            QMetaObject::invokeMethod(
+                window, [window, answer = std::move(answer)] { window->ShowAnswer(answer); },
+                Qt::QueuedConnection);
+    });
 }
 
 void ScheduledTasksWindow::ShowAnswer(const Answer& answer) {
-    asking_ = false;
+    --asking_;
     available_ = answer.available;
-    const QString selected = schedules->currentItem()
-                                 ? schedules->currentItem()->data(Qt::UserRole).toString()
-                                 : QString();
+    unavailable_ = answer.available ? QString() : answer.reason + kCronHint;
+    if (!answer.problem.isEmpty())
+        problem_ = answer.problem;
+    const TaskScheduler::Entry* selected = Selected();
+    const QString keep = selected ? selected->name : QString();
+    entries_ = answer.entries;
+
+    const QList<ScheduleSource> sources = choices_.sources();
+    const QDateTime now = choices_.now();
+    const QBrush dimmed = palette().brush(QPalette::Disabled, QPalette::Text);
     {
         const QSignalBlocker quiet(schedules);
         schedules->clear();
-        for (const TaskScheduler::Entry& entry : answer.entries) {
-            auto* item = new QListWidgetItem(DescribeSchedule(entry.schedule), schedules);
-            item->setData(Qt::UserRole, entry.name);
-            if (entry.name == selected)
+        for (const TaskScheduler::Entry& entry : entries_) {
+            const ScheduledRecording& recording = entry.recording;
+            const auto result = answer.results.constFind(entry.name);
+            const std::optional<ScheduleResult> last = result == answer.results.cend()
+                                                           ? std::nullopt
+                                                           : std::optional<ScheduleResult>(*result);
+            auto* item =
+                new QTreeWidgetItem(schedules, {DescribeSchedule(recording.schedule),
+                                                NextStartText(entry, now), LengthText(recording),
+                                                SourceText(recording, sources), ResultText(last)});
+            item->setData(kStarts, Qt::UserRole, entry.name);
+            if (recording.request && !recording.request->stream.isEmpty())
+                item->setToolTip(kSource, recording.request->stream);
+            item->setToolTip(kLastResult, item->text(kLastResult));
+            if (last && !last->recorded)
+                item->setForeground(kLastResult, kFailureColour);
+            if (!entry.enabled)
+                for (int column = 0; column < kColumns; ++column)
+                    item->setForeground(column, dimmed);
+            if (entry.name == keep)
                 schedules->setCurrentItem(item);
         }
     }
-    status->setText(answer.problem.isEmpty() ? answer.reason : answer.problem);
+    for (int column = 0; column < kLastResult; ++column)
+        schedules->resizeColumnToContents(column);
     UpdateButtons();
+    UpdateStatus();
 }
 
-void ScheduledTasksWindow::StartRecordingChanged() {
-    UpdateButtons();
+const TaskScheduler::Entry* ScheduledTasksWindow::Selected() const {
+    // The row the keyboard is on is not chosen until it is selected.
+    const QList<QTreeWidgetItem*> chosen = schedules->selectedItems();
+    if (chosen.isEmpty())
+        return nullptr;
+    const QString name = chosen.first()->data(kStarts, Qt::UserRole).toString();
+    for (const TaskScheduler::Entry& entry : entries_)
+        if (entry.name == name)
+            return &entry;
+    return nullptr;
 }
 
 void ScheduledTasksWindow::UpdateButtons() {
-    addButton->setEnabled(available_ && !asking_);
-    deleteButton->setEnabled(available_ && !asking_ && schedules->currentItem());
-    tickButton->setEnabled(!startRecording_.ticked());
+    const TaskScheduler::Entry* selected = Selected();
+    const bool free = available_ && asking_ == 0 && !editor;
+    addButton->setEnabled(free);
+    editButton->setEnabled(free && selected);
+    enableButton->setEnabled(free && selected);
+    enableButton->setText(selected && !selected->enabled ? QStringLiteral("Enable")
+                                                         : QStringLiteral("Disable"));
+    deleteButton->setEnabled(free && selected);
 }
 
-void ScheduledTasksWindow::Add() {
-    Schedule schedule;
-    schedule.time = time->time();
-    if (daily->isChecked()) {
-        schedule.repeat = Schedule::Repeat::Daily;
-    } else if (weekdays->isChecked()) {
-        schedule.repeat = Schedule::Repeat::Weekdays;
-        for (int i = 0; i < days.size(); ++i)
-            if (days[i]->isChecked())
-                schedule.days << Qt::DayOfWeek(i + 1);
-        if (schedule.days.isEmpty()) {
-            status->setText(QStringLiteral("Choose at least one day."));
-            return;
-        }
-    } else {
-        schedule.date = date->date();
-        if (QDateTime(schedule.date, schedule.time) <= QDateTime::currentDateTime()) {
-            status->setText(QStringLiteral("That time has passed already."));
-            return;
-        }
+void ScheduledTasksWindow::UpdateStatus() {
+    if (asking_ > 0)
+        status->setText(QStringLiteral("Asking systemd…"));
+    else
+        status->setText(problem_.isEmpty() ? unavailable_ : problem_);
+}
+
+// The form is modal to this window and reports back when it closes, so no
+// event loop nests.
+void ScheduledTasksWindow::OpenEditor(const TaskScheduler::Entry* entry) {
+    editor = new ScheduleEditor(choices_, this);
+    const QString name = entry ? entry->name : QString();
+    if (entry) {
+        editor->setWindowTitle(QStringLiteral("Edit Scheduled Recording"));
+        editor->SetRecording(entry->recording);
     }
-    Ask([schedule](TaskScheduler& scheduler) { return scheduler.Add(schedule); });
+    connect(editor, &QDialog::finished, this, [this, name](int result) {
+        ScheduleEditor* closed = editor;
+        editor = nullptr;
+        closed->deleteLater();
+        if (result == QDialog::Accepted) {
+            const ScheduledRecording recording = closed->recording();
+            Ask([name, recording](TaskScheduler& scheduler) {
+                return name.isEmpty() ? scheduler.Add(recording)
+                                      : scheduler.Change(name, recording);
+            });
+        } else {
+            UpdateButtons();
+        }
+    });
+    UpdateButtons();
+    editor->open();
 }
 
+void ScheduledTasksWindow::Edit() {
+    if (const TaskScheduler::Entry* selected = Selected())
+        OpenEditor(selected);
+}
+
+void ScheduledTasksWindow::ToggleEnabled() {
+    if (const TaskScheduler::Entry* selected = Selected())
+        Ask([name = selected->name, enable = !selected->enabled](TaskScheduler& scheduler) {
+            return scheduler.SetEnabled(name, enable);
+        });
+}
+
+// The last result goes with the schedule, so that a later one of the same
+// name does not show it.
 void ScheduledTasksWindow::Delete() {
-    if (!schedules->currentItem())
-        return;
-    const QString name = schedules->currentItem()->data(Qt::UserRole).toString();
-    Ask([name](TaskScheduler& scheduler) { return scheduler.Remove(name); });
+    if (const TaskScheduler::Entry* selected = Selected())
+        Ask([name = selected->name, results = &results_](TaskScheduler& scheduler) {
+            const QString problem = scheduler.Remove(name);
+            if (problem.isEmpty())
+                results->Remove(name);
+            return problem;
+        });
 }
