@@ -55,6 +55,7 @@ CommandLineRun::CommandLineRun(Recorder& recorder, CommandLineRunPorts ports, QO
 
 void CommandLineRun::Start(const ProgramOptions& options, const RecordingSettings& settings) {
     options_ = options;
+    started_ = true;
     const RecordingRequest& request = options.request;
 
     std::optional<double> minutes = request.minutes ? request.minutes : settings.minutes;
@@ -130,7 +131,8 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
 }
 
 void CommandLineRun::RecorderFinished() {
-    if (done_)
+    // A recording that the settings started is none of this run's business.
+    if (!started_ || done_)
         return;
     if (savedPath_.isEmpty()) {
         Finish(false,

@@ -64,6 +64,7 @@ class CommandLineRun : public QObject {
     QString lastMessage_; // the last thing it told
     QString savedPath_;
     qint64 recordedMs_ = 0;
+    bool started_ = false;
     bool done_ = false;
     int status_ = 0;
 };

@@ -219,6 +219,21 @@ class TestCommandLineRun : public QObject {
             QVERIFY(!result->recorded);
     }
 
+    // A recording that the settings start ends the run its own way: the
+    // command line's run, never started, tells nothing.
+    void aRecordingOfTheSettingsIsNotTheRunsBusiness() {
+        Bench bench;
+        bench.recorder.SetUnattended(true);
+        bench.recorder.SetLimitMinutes(1);
+        QVERIFY(bench.recorder.Record());
+        bench.Pass(60 * 1000);
+        QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        QTest::qWait(10);
+        QVERIFY(bench.notifications.isEmpty());
+        QCOMPARE(bench.finished.size(), 0);
+        QVERIFY(!bench.run.done());
+    }
+
     // A station plays to the output whose monitor records it.
     void aStationIsRecordedFromTheMonitor() {
         Bench bench;
