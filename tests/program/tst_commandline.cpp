@@ -25,9 +25,9 @@ struct Ran {
     QString err;
 };
 
-// The program as built, without an audio server, for what ends at once.
-Ran RunQuickly(const QStringList& arguments) {
-    QTemporaryDir home;
+// The program as built, without an audio server, for what ends at once; in
+// `home` when given, else in a fresh one.
+Ran RunQuickly(const QStringList& arguments, const QTemporaryDir& home = QTemporaryDir()) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
@@ -102,6 +102,33 @@ class TestCommandLine : public QObject {
         QCOMPARE(ran.status, 2);
         QCOMPARE(ran.err, line + "\n");
         QCOMPARE(ran.out, QString());
+    }
+
+    // A start that comes after its slot has ended (the computer was off)
+    // records nothing, and the scheduled recording's last result says so.
+    void aMissedSlotIsNotRecorded() {
+        QTemporaryDir home;
+        const QString units = home.filePath("config/systemd/user");
+        QVERIFY(QDir().mkpath(units));
+        const QString yesterday = QDate::currentDate().addDays(-1).toString(Qt::ISODate);
+        QFile timer(units + "/tandix-recording-test.timer");
+        QVERIFY(timer.open(QIODevice::WriteOnly));
+        timer.write("[Timer]\nOnCalendar=" + yesterday.toUtf8() +
+                    " 08:00:00\nPersistent=true\nUnit=tandix-recording-test.service\n");
+        timer.close();
+        const Ran ran =
+            RunQuickly({"--record", "--no-window", "--scheduled", "tandix-recording-test",
+                        "--minutes", "15", "--output", home.filePath("out")},
+                       home);
+        QCOMPARE(ran.status, 0);
+        QVERIFY2(ran.err.contains("Recording not made: The recording of "), qPrintable(ran.err));
+        QVERIFY(ran.err.contains(" 08:00 was missed: the computer was off or asleep until "));
+        QVERIFY(QDir(home.filePath("out")).isEmpty());
+        QFile result(home.filePath("data/tandix-audio-recorder/scheduled/tandix-recording-test"));
+        QVERIFY(result.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = result.readAll().split('\n');
+        QCOMPARE(lines.value(1), "failed");
+        QVERIFY(lines.value(2).contains("was missed"));
     }
 
     // One minute from a named input into a new folder, without a window: the

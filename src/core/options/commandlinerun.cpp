@@ -66,10 +66,10 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
             if (!slot.record) {
                 Finish(false,
                        slot.slotStart.isValid()
-                           ? QStringLiteral("Not recorded: the recording of %1 was missed, "
-                                            "because the computer was off or asleep until %2.")
+                           ? QStringLiteral("The recording of %1 was missed: the computer was "
+                                            "off or asleep until %2.")
                                  .arg(TimeOfDay(slot.slotStart), TimeOfDay(now))
-                           : QStringLiteral("Not recorded: the schedule has not started yet."),
+                           : QStringLiteral("The schedule has not started yet."),
                        0);
                 return;
             }
@@ -93,9 +93,7 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
     } else if (!request.input.isEmpty()) {
         if (!ports_.inputExists(request.input)) {
             Finish(false,
-                   QStringLiteral("Not recorded: the audio server has no input \"%1\".")
-                       .arg(request.input),
-                   1);
+                   QStringLiteral("The audio server has no input \"%1\".").arg(request.input), 1);
             return;
         }
         input = request.input;
@@ -123,9 +121,8 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
         // command line gets its answer at once.
         recorder_.SetUnattended(false);
         Finish(false,
-               QStringLiteral("Not recorded: %1")
-                   .arg(lastMessage_.isEmpty() ? QStringLiteral("the recording could not start.")
-                                               : lastMessage_),
+               lastMessage_.isEmpty() ? QStringLiteral("The recording could not start.")
+                                      : lastMessage_,
                1);
     }
 }
@@ -135,10 +132,7 @@ void CommandLineRun::RecorderFinished() {
     if (!started_ || done_)
         return;
     if (savedPath_.isEmpty()) {
-        Finish(false,
-               QStringLiteral("Not recorded: %1")
-                   .arg(failure_.isEmpty() ? QStringLiteral("nothing was saved.") : failure_),
-               1);
+        Finish(false, failure_.isEmpty() ? QStringLiteral("Nothing was saved.") : failure_, 1);
         return;
     }
     Finish(true,

@@ -25,8 +25,8 @@ QMutex schedulerInUse;
 
 enum Column { kStarts, kNextStart, kLength, kSource, kLastResult, kColumns };
 
-const QString kCronHint =
-    QStringLiteral(" Help > Program help tells how to schedule recordings with cron instead.");
+const QString kCronHint = QStringLiteral(
+    " Help > Tandix Audio Recorder Help tells how to schedule recordings with cron instead.");
 
 } // namespace
 

@@ -183,13 +183,13 @@ class TestCommandLineRun : public QObject {
         QTest::addColumn<QString>("text");
         QTest::newRow("slot ended")
             << RecordingRequest{.minutes = 15} << kTimer << QTime(8, 15) << false << 0
-            << "Not recorded: the recording of Thu 17 Dec 08:00 was missed, because the "
-               "computer was off or asleep until Thu 17 Dec 08:15.";
+            << "The recording of Thu 17 Dec 08:00 was missed: the computer was off or asleep "
+               "until Thu 17 Dec 08:15.";
         QTest::newRow("no such input")
             << RecordingRequest{.input = "usb"} << QString() << QTime(8, 5) << false << 1
-            << "Not recorded: the audio server has no input \"usb\".";
+            << "The audio server has no input \"usb\".";
         QTest::newRow("capture refuses") << RecordingRequest{} << QString() << QTime(8, 5) << true
-                                         << 1 << "Not recorded: Recording could not start: ";
+                                         << 1 << "Recording could not start: ";
     }
 
     void runsThatRecordNothing() {

@@ -548,11 +548,12 @@ class TestScheduledTasks : public QObject {
         WriteOlderTimer();
         ScheduledTasksWindow window(harness.timers, harness.results, Choices(Folder()));
         window.show();
-        QTRY_COMPARE(window.status->text(),
-                     QString("The systemd user manager is not running for you (Failed to connect "
-                             "to bus: No medium found), so scheduled recordings cannot be made or "
-                             "changed here. Help > Program help tells how to schedule recordings "
-                             "with cron instead."));
+        QTRY_COMPARE(
+            window.status->text(),
+            QString("The systemd user manager is not running for you (Failed to connect "
+                    "to bus: No medium found), so scheduled recordings cannot be made or "
+                    "changed here. Help > Tandix Audio Recorder Help tells how to schedule "
+                    "recordings with cron instead."));
         QCOMPARE(window.schedules->topLevelItemCount(), 1);
         window.schedules->setCurrentItem(window.schedules->topLevelItem(0));
         for (QPushButton* button :
