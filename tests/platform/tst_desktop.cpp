@@ -3,29 +3,24 @@
 // programs are started.
 #include "platform/linux/linuxdesktop.h"
 #include "platform/linux/sessionbus.h"
+#include "platform/privatebus.h"
 
 #include <QDBusConnection>
 #include <QDBusError>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
-#include <csignal>
 #include <cstring>
-#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 namespace {
-
-// Generous: a busy machine starts dbus-daemon slowly.
-constexpr int kBusTimeoutMs = 30000;
 
 // The system as the backend sees it: programs installed by name, and what
 // was started and opened.
@@ -68,11 +63,6 @@ bool MakeSocket(const QString& path) {
     if (fd >= 0)
         ::close(fd);
     return bound;
-}
-
-// The bus ends with the test even when it crashes.
-void EndWithParent() {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 
 } // namespace
@@ -275,29 +265,12 @@ class TestDesktop : public QObject {
         QTemporaryDir dir;
         const QString runtime = dir.filePath("run time");
         QVERIFY(QDir().mkpath(runtime));
-        const QString config = dir.filePath("session-bus.conf");
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
         // No service folders: nothing on this bus starts a real file manager.
-        file.write(QStringLiteral("<busconfig>\n"
-                                  "  <type>session</type>\n"
-                                  "  <listen>unix:path=%1/run%20time/bus</listen>\n"
-                                  "  <policy context=\"default\">\n"
-                                  "    <allow send_destination=\"*\"/>\n"
-                                  "    <allow own=\"*\"/>\n"
-                                  "    <allow receive_sender=\"*\"/>\n"
-                                  "  </policy>\n"
-                                  "</busconfig>\n")
-                       .arg(dir.path())
-                       .toUtf8());
-        file.close();
-        QProcess bus;
-        bus.setChildProcessModifier(EndWithParent);
-        bus.start("dbus-daemon", {"--config-file=" + config, "--nofork", "--print-address=1"});
-        QVERIFY2(bus.waitForStarted(), "dbus-daemon cannot be started");
-        QTRY_VERIFY_WITH_TIMEOUT(bus.canReadLine() || bus.state() != QProcess::Running,
-                                 kBusTimeoutMs);
-        QVERIFY2(bus.state() == QProcess::Running, "dbus-daemon ended");
+        PrivateBus bus;
+        QVERIFY2(!bus.Start(PrivateBus::Type::Session, dir.path(),
+                            "unix:path=" + dir.path() + "/run%20time/bus")
+                      .isEmpty(),
+                 "dbus-daemon did not start");
 
         const QString address = SessionBusAddress({}, runtime);
         QVERIFY(!address.isEmpty());
@@ -326,8 +299,7 @@ class TestDesktop : public QObject {
         QCOMPARE(fileManager.shown.size(), 1);
         QVERIFY(system.started.isEmpty());
         QDBusConnection::disconnectFromBus("standIn");
-        bus.terminate();
-        bus.waitForFinished();
+        bus.Stop();
     }
 };
 

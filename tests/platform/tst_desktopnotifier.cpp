@@ -3,12 +3,10 @@
 // desktop does not take them.
 #include "platform/linux/desktopnotifier.h"
 #include "platform/linux/sessionbus.h"
+#include "platform/privatebus.h"
 
-#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDBusMessage>
-#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
@@ -19,113 +17,63 @@
 #include <optional>
 
 #include <csignal>
-#include <sys/prctl.h>
 
 namespace {
 
-// Debian's python3-dbusmock belongs to the system interpreter; a python3
-// found earlier on the PATH (pyenv, a virtual environment) would not see it.
-const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
-const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 // Generous: starting Python on a busy machine takes seconds.
 constexpr int kStartTimeoutMs = 60000;
 
-// The bus and the stand-in end with the test even when it crashes.
-void EndWithParent() {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-}
-
-// Starts a session bus in `folder` and gives its address; empty when it
-// does not start. It has no service folders: nothing on it starts the
-// machine's real notification server.
-QString StartBus(QProcess& bus, const QString& folder) {
-    const QString config = folder + QStringLiteral("/session-bus.conf");
-    QFile file(config);
-    if (!file.open(QIODevice::WriteOnly))
-        return {};
-    file.write(QStringLiteral("<busconfig>\n"
-                              "  <type>session</type>\n"
-                              "  <listen>unix:dir=%1</listen>\n"
-                              "  <policy context=\"default\">\n"
-                              "    <allow send_destination=\"*\"/>\n"
-                              "    <allow own=\"*\"/>\n"
-                              "    <allow receive_sender=\"*\"/>\n"
-                              "  </policy>\n"
-                              "</busconfig>\n")
-                   .arg(folder)
-                   .toUtf8());
-    file.close();
-    bus.setChildProcessModifier(EndWithParent);
-    bus.start(QStringLiteral("dbus-daemon"),
-              {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-               QStringLiteral("--print-address=1")});
-    if (!bus.waitForStarted() ||
-        !QTest::qWaitFor([&bus] { return bus.canReadLine() || bus.state() != QProcess::Running; },
-                         kStartTimeoutMs))
-        return {};
-    return QString::fromUtf8(bus.readLine().trimmed());
-}
-
-// Starts the stand-in notification server on `address`; true once it owns
-// the server's name, which `test` (a connection to that bus) watches.
-bool StartServer(QProcess& server, const QString& address, const QDBusConnection& test) {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
-    server.setProcessEnvironment(environment);
-    server.setChildProcessModifier(EndWithParent);
-    server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    server.start(kPython,
-                 {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--session"),
-                  QStringLiteral("--template"), QStringLiteral("notification_daemon")});
-    return server.waitForStarted() &&
-           QTest::qWaitFor(
-               [&] {
-                   return test.interface()->isServiceRegistered(kService) ||
-                          server.state() != QProcess::Running;
-               },
-               kStartTimeoutMs) &&
-           server.state() == QProcess::Running;
-}
-
-// The arguments of each Notify the stand-in took, oldest first; the hints
-// as a map.
-QList<QVariantList> NotifyCalls(const QDBusConnection& test) {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, QStringLiteral("org.freedesktop.DBus.Mock"),
-                                       QStringLiteral("GetMethodCalls"));
-    call << QStringLiteral("Notify");
-    const QDBusMessage reply = test.call(call);
-    QList<QVariantList> calls;
-    if (reply.type() != QDBusMessage::ReplyMessage)
-        return calls;
-    const QDBusArgument log = reply.arguments().value(0).value<QDBusArgument>();
-    log.beginArray();
-    while (!log.atEnd()) {
-        quint64 time = 0;
-        QVariantList arguments;
-        log.beginStructure();
-        log >> time;
-        log.beginArray();
-        while (!log.atEnd()) {
-            QDBusVariant argument;
-            log >> argument;
-            QVariant value = argument.variant();
-            if (value.canConvert<QDBusArgument>() &&
-                value.value<QDBusArgument>().currentType() == QDBusArgument::MapType) {
-                QVariantMap map;
-                value.value<QDBusArgument>() >> map;
-                value = map;
-            }
-            arguments.append(value);
-        }
-        log.endArray();
-        log.endStructure();
-        calls.append(arguments);
+// A private session bus, watched over the connection "test", and on it,
+// once asked for, python3-dbusmock's stand-in notification server. All of
+// it ends with the test function.
+class NotificationBus {
+  public:
+    ~NotificationBus() {
+        QDBusConnection::disconnectFromBus(QStringLiteral("test"));
+        server.kill(); // SIGKILL ends a stopped process too
+        server.waitForFinished();
     }
-    log.endArray();
-    return calls;
-}
+
+    // True once the bus runs and "test" is connected to it.
+    bool Start() {
+        if (!folder_.isValid())
+            return false;
+        address = bus_.Start(PrivateBus::Type::Session, folder_.path(),
+                             QStringLiteral("unix:dir=") + folder_.path());
+        return !address.isEmpty() &&
+               QDBusConnection::connectToBus(address, QStringLiteral("test")).isConnected();
+    }
+
+    // True once the stand-in owns the server's name.
+    bool StartServer() {
+        const QDBusConnection test(QStringLiteral("test"));
+        return bus_.StartMock(server, QStringLiteral("notification_daemon")) &&
+               QTest::qWaitFor(
+                   [&] {
+                       return test.interface()->isServiceRegistered(kService) ||
+                              server.state() != QProcess::Running;
+                   },
+                   kStartTimeoutMs) &&
+               server.state() == QProcess::Running;
+    }
+
+    // The arguments of each Notify the stand-in took, oldest first; the
+    // hints as a map.
+    QList<QVariantList> NotifyCalls() const {
+        return MockMethodCalls(QDBusConnection(QStringLiteral("test")), kService,
+                               QStringLiteral("/org/freedesktop/Notifications"),
+                               QStringLiteral("Notify"));
+    }
+
+    QString address;
+    QProcess server;
+
+  private:
+    // The folder outlives the bus that listens in it.
+    QTemporaryDir folder_;
+    PrivateBus bus_;
+};
 
 // What the test changes of the environment is put back at its end.
 auto KeepEnvironment() {
@@ -149,26 +97,13 @@ class TestDesktopNotifier : public QObject {
     // gets each notification, its body escaped, a failure more urgent, and
     // nothing goes to stderr.
     void theDesktopShowsTheNotifications() {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        QProcess bus;
-        QProcess server;
-        auto end = qScopeGuard([&] {
-            QDBusConnection::disconnectFromBus(QStringLiteral("test"));
-            server.kill();
-            server.waitForFinished();
-            bus.terminate();
-            bus.waitForFinished();
-        });
-        const QString address = StartBus(bus, folder.path());
-        QVERIFY2(!address.isEmpty(), "dbus-daemon did not start");
-        const QDBusConnection test = QDBusConnection::connectToBus(address, QStringLiteral("test"));
-        QVERIFY(test.isConnected());
-        QVERIFY2(StartServer(server, address, test),
+        NotificationBus session;
+        QVERIFY2(session.Start(), "dbus-daemon did not start, or took no connection");
+        QVERIFY2(session.StartServer(),
                  "the stand-in notification server (python3-dbusmock) did not start");
 
         const auto environment = KeepEnvironment();
-        qputenv("DBUS_SESSION_BUS_ADDRESS", address.toUtf8());
+        qputenv("DBUS_SESSION_BUS_ADDRESS", session.address.toUtf8());
         QStringList lines;
         {
             DesktopNotifier notifier([&lines](const QString& line) { lines.append(line); });
@@ -178,7 +113,7 @@ class TestDesktopNotifier : public QObject {
         }
         QCOMPARE(lines, QStringList());
 
-        const QList<QVariantList> calls = NotifyCalls(test);
+        const QList<QVariantList> calls = session.NotifyCalls();
         QCOMPARE(calls.size(), 2);
         for (const QVariantList& call : calls)
             QCOMPARE(call.size(), 8);
@@ -205,29 +140,17 @@ class TestDesktopNotifier : public QObject {
     // never answers: each notification is a line on stderr, the second after
     // the notifier has given up waiting.
     void unansweredNotificationsGoToStderr() {
-        QTemporaryDir folder;
-        QVERIFY(folder.isValid());
-        QProcess bus;
-        QProcess server;
-        auto end = qScopeGuard([&] {
-            QDBusConnection::disconnectFromBus(QStringLiteral("test"));
-            server.kill(); // SIGKILL ends a stopped process too
-            server.waitForFinished();
-            bus.terminate();
-            bus.waitForFinished();
-        });
-        const QString address = StartBus(bus, folder.path());
-        QVERIFY2(!address.isEmpty(), "dbus-daemon did not start");
+        NotificationBus session;
+        QVERIFY2(session.Start(), "dbus-daemon did not start, or took no connection");
         QStringList lines;
-        DesktopNotifier notifier(address, [&lines](const QString& line) { lines.append(line); });
+        DesktopNotifier notifier(session.address,
+                                 [&lines](const QString& line) { lines.append(line); });
         notifier.Notify(QStringLiteral("Recording failed"), QStringLiteral("<disk> & full"), true);
         QCOMPARE(lines, QStringList{QStringLiteral("Recording failed: <disk> & full")});
 
-        const QDBusConnection test = QDBusConnection::connectToBus(address, QStringLiteral("test"));
-        QVERIFY(test.isConnected());
-        QVERIFY2(StartServer(server, address, test),
+        QVERIFY2(session.StartServer(),
                  "the stand-in notification server (python3-dbusmock) did not start");
-        QCOMPARE(::kill(pid_t(server.processId()), SIGSTOP), 0);
+        QCOMPARE(::kill(pid_t(session.server.processId()), SIGSTOP), 0);
         QElapsedTimer waited;
         waited.start();
         notifier.Notify(QStringLiteral("Recording saved"), QStringLiteral("take.wav"), false);

@@ -2,12 +2,12 @@
 // python3-dbusmock's stand-in logind on it, whose inhibitor list drops an
 // entry as soon as every copy of its file descriptor is closed.
 #include "platform/linux/logindsleepinhibitor.h"
+#include "platform/privatebus.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMetaType>
 #include <QDBusReply>
-#include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -16,14 +16,8 @@
 #include <memory>
 #include <optional>
 
-#include <csignal>
-#include <sys/prctl.h>
-
 namespace {
 
-// Debian's python3-dbusmock belongs to the system interpreter; a python3
-// found earlier on the PATH (pyenv, a virtual environment) would not see it.
-const QString kPython = QStringLiteral("/usr/bin/python3");
 const QString kReason = QStringLiteral("Recording audio");
 const QRegularExpression kNote(QStringLiteral("^Sleep cannot be held off while recording: .+"));
 // Generous: starting Python on a busy machine takes seconds.
@@ -89,37 +83,20 @@ QDBusMessage CallMock(const QString& method, const QVariantList& arguments = {})
     return QDBusConnection::systemBus().call(call);
 }
 
-// The arguments of each Inhibit call that reached the stand-in, oldest first.
+// The arguments of each Inhibit call that reached the stand-in, oldest
+// first. On the backend's connection too, for the same order.
 QList<QStringList> InhibitCalls() {
-    const QDBusMessage reply = CallMock(QStringLiteral("GetMethodCalls"), {"Inhibit"});
     QList<QStringList> calls;
-    if (reply.type() != QDBusMessage::ReplyMessage) {
-        return calls;
-    }
-    const QDBusArgument log = reply.arguments().value(0).value<QDBusArgument>();
-    log.beginArray();
-    while (!log.atEnd()) {
-        quint64 time = 0;
+    for (const QVariantList& call :
+         MockMethodCalls(QDBusConnection::systemBus(), QStringLiteral("org.freedesktop.login1"),
+                         QStringLiteral("/org/freedesktop/login1"), QStringLiteral("Inhibit"))) {
         QStringList arguments;
-        log.beginStructure();
-        log >> time;
-        log.beginArray();
-        while (!log.atEnd()) {
-            QDBusVariant argument;
-            log >> argument;
-            arguments.append(argument.variant().toString());
+        for (const QVariant& argument : call) {
+            arguments.append(argument.toString());
         }
-        log.endArray();
-        log.endStructure();
         calls.append(arguments);
     }
-    log.endArray();
     return calls;
-}
-
-// The bus and the stand-in end with the test even when it crashes.
-void EndWithParent() {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
 }
 
 } // namespace
@@ -136,42 +113,13 @@ class TestSleepInhibitor : public QObject {
         qDBusRegisterMetaType<Inhibitor>();
         qDBusRegisterMetaType<QList<Inhibitor>>();
 
-        const QString config = folder_.filePath(QStringLiteral("system-bus.conf"));
-        QFile file(config);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        // A system bus denies what its policy does not allow.
-        file.write(QStringLiteral("<busconfig>\n"
-                                  "  <type>system</type>\n"
-                                  "  <listen>unix:dir=%1</listen>\n"
-                                  "  <policy context=\"default\">\n"
-                                  "    <allow send_destination=\"*\"/>\n"
-                                  "    <allow own=\"*\"/>\n"
-                                  "    <allow receive_sender=\"*\"/>\n"
-                                  "  </policy>\n"
-                                  "</busconfig>\n")
-                       .arg(folder_.path())
-                       .toUtf8());
-        file.close();
-
-        bus_.setChildProcessModifier(EndWithParent);
-        bus_.setProcessChannelMode(QProcess::SeparateChannels);
-        bus_.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + config, QStringLiteral("--nofork"),
-                    QStringLiteral("--print-address=1")});
-        QVERIFY2(bus_.waitForStarted(), "dbus-daemon cannot be started");
-        QTRY_VERIFY_WITH_TIMEOUT(bus_.canReadLine() || bus_.state() != QProcess::Running,
-                                 kStartTimeoutMs);
-        const QByteArray address = bus_.readLine().trimmed();
+        const QString address = bus_.Start(PrivateBus::Type::System, folder_.path(),
+                                           QStringLiteral("unix:dir=") + folder_.path());
         QVERIFY2(!address.isEmpty(), "dbus-daemon gave no address");
         // Before anything in this process touches the system bus.
-        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address);
+        qputenv("DBUS_SYSTEM_BUS_ADDRESS", address.toUtf8());
 
-        logind_.setChildProcessModifier(EndWithParent);
-        logind_.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        logind_.start(kPython,
-                      {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"),
-                       QStringLiteral("--template"), QStringLiteral("logind")});
-        QVERIFY2(logind_.waitForStarted(), "python3 cannot be started");
+        QVERIFY2(bus_.StartMock(logind_, QStringLiteral("logind")), "python3 cannot be started");
         QTRY_VERIFY_WITH_TIMEOUT(Inhibitors().has_value() || logind_.state() != QProcess::Running,
                                  kStartTimeoutMs);
         QVERIFY2(logind_.state() == QProcess::Running,
@@ -179,10 +127,10 @@ class TestSleepInhibitor : public QObject {
     }
 
     void cleanupTestCase() {
-        for (QProcess* process : {&logind_, &bus_}) {
-            process->terminate();
-            process->waitForFinished();
-        }
+        // The stand-in first, while its bus is still there.
+        logind_.terminate();
+        logind_.waitForFinished();
+        bus_.Stop();
     }
 
     // Every test starts without a lock left over from the one before (a
@@ -320,7 +268,7 @@ class TestSleepInhibitor : public QObject {
 
   private:
     QTemporaryDir folder_;
-    QProcess bus_;
+    PrivateBus bus_;
     QProcess logind_;
 };
 
