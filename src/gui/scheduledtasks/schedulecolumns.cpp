@@ -1,6 +1,7 @@
 #include "schedulecolumns.h"
 
 #include "core/schedules/scheduleslot.h"
+#include "core/streams/streamaddress.h"
 
 #include <QLocale>
 
@@ -8,7 +9,7 @@ namespace {
 
 // Long enough for a station's host and the end of its path, short enough to
 // leave room in the list for the last result.
-constexpr qsizetype kLongestAddress = 40;
+constexpr int kLongestAddress = 40;
 
 } // namespace
 
@@ -38,12 +39,8 @@ QString SourceText(const ScheduledRecording& recording, const QList<ScheduleSour
 }
 
 QString UnlistedSourceText(const RecordingRequest& request) {
-    if (!request.stream.isEmpty()) {
-        if (request.stream.size() <= kLongestAddress)
-            return request.stream;
-        const qsizetype kept = (kLongestAddress - 1) / 2;
-        return request.stream.left(kept) + QChar(0x2026) + request.stream.right(kept);
-    }
+    if (!request.stream.isEmpty())
+        return ElidedForDisplay(request.stream, kLongestAddress);
     if (request.input.isEmpty())
         return QStringLiteral("the default input");
     if (request.input == kMonitorInput)

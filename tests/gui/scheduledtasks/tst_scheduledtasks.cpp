@@ -261,7 +261,7 @@ class TestScheduledTasks : public QObject {
         QTest::newRow("a long station address")
             << false << ""
             << "http://streams.example.org/radio/one/high-quality/live.mp3" << false
-            << "http://streams.exam…gh-quality/live.mp3";
+            << "http://streams.exam…igh-quality/live.mp3";
         QTest::newRow("an older timer") << true << ""
                                         << "" << true << "uses the main window's settings";
     }
