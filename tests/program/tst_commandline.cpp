@@ -165,9 +165,9 @@ class TestCommandLine : public QObject {
         QVERIFY(sound.ok);
         QCOMPARE(sound.samplesPerSecond, 44100);
         QCOMPARE(sound.channels, 2);
-        // The limit counts the sound in the file, checked once a second.
-        QVERIFY2(sound.seconds() >= 60.0 && sound.seconds() < 61.5,
-                 qPrintable(QString::number(sound.seconds())));
+        // The limit counts the sound in the file in whole seconds, checked
+        // once a second.
+        QVERIFY2(std::abs(sound.seconds() - 60) < 1, qPrintable(QString::number(sound.seconds())));
         QVERIFY(std::abs(RmsDecibels(sound, 5, 55) - kToneDecibels) < 0.5);
 
         QVERIFY(QDir(installation.recordings()).isEmpty());
@@ -177,6 +177,39 @@ class TestCommandLine : public QObject {
         QVERIFY2(installation.Errors().contains("Recording saved: Recorded 1:0"),
                  qPrintable(installation.Errors()));
         QVERIFY(installation.Errors().contains(saved.first()));
+    }
+
+    // With the window, the command line's recording is shown and the window
+    // closes once it is saved; the settings' own start and station start
+    // nothing beside it, and nothing is written to them.
+    void theWindowShowsTheRecordingAndCloses() {
+        Installation installation("5", "http://127.0.0.1:9/none.mp3");
+        QVERIFY(installation.ok());
+        const QString settings = installation.path(installation.settingsFolder() + "/tndixrec.tdx");
+        const QByteArray settingsBefore = Contents(settings);
+        QProcess player;
+        QVERIFY(PlayTone(installation, player, 30));
+        const QString output = installation.path("with the window");
+        QProcess recorder;
+        installation.Start(recorder, {},
+                           {"--record", "--minutes", "0.05", "--quality", "radio", "--channels",
+                            "mono", "--input", "rec_source", "--output", output});
+        QVERIFY(recorder.waitForStarted());
+        QVERIFY2(recorder.waitForFinished(120000), "the window did not close");
+        player.kill();
+        player.waitForFinished();
+        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(recorder.exitCode() == 0, qPrintable(installation.Errors()));
+        const QStringList saved = QDir(output).entryList({"*.wav"}, QDir::Files);
+        QCOMPARE(saved.size(), 1);
+        const SoundFile sound = ReadSoundFile(QDir(output).filePath(saved.first()));
+        QVERIFY(sound.ok);
+        QCOMPARE(sound.samplesPerSecond, 22050);
+        QCOMPARE(sound.channels, 1);
+        QVERIFY2(std::abs(sound.seconds() - 3) < 1, qPrintable(QString::number(sound.seconds())));
+        QVERIFY(QDir(installation.recordings()).isEmpty());
+        QCOMPARE(Contents(settings), settingsBefore);
+        QVERIFY2(!installation.Errors().contains("none.mp3"), qPrintable(installation.Errors()));
     }
 
     // Ctrl+C or SIGTERM ends a run without a window with what was recorded

@@ -114,6 +114,7 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
     recorder_.SetFormat(format);
     recorder_.SetLimitMinutes(minutes);
     recorder_.SetFolder(folder);
+    input_ = input;
     recorder_.SetInput(input);
     recorder_.SetUnattended(true);
     if (!recorder_.Record()) {
@@ -160,10 +161,9 @@ QString CommandLineRun::SourceDescription() const {
         return request.stream;
     if (request.input == kMonitorInput)
         return QStringLiteral("what the computer plays");
-    const QString input = recorder_.input();
-    if (input.isEmpty())
+    if (input_.isEmpty())
         return QStringLiteral("the default input");
-    if (input == kDefaultMonitorSource)
+    if (input_ == kDefaultMonitorSource)
         return QStringLiteral("what the computer plays");
-    return QStringLiteral("\"%1\"").arg(input);
+    return QStringLiteral("\"%1\"").arg(input_);
 }

@@ -60,6 +60,7 @@ class CommandLineRun : public QObject {
     Recorder& recorder_;
     CommandLineRunPorts ports_;
     ProgramOptions options_;
+    QString input_;       // the input recorded
     QString failure_;     // the last failure the recorder told
     QString lastMessage_; // the last thing it told
     QString savedPath_;

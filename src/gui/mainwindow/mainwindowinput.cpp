@@ -31,7 +31,8 @@ QString InputCaption(const WaveInput::Device& device) {
 
 void MainWindow::LoadInputChoice() {
     chosenInput_ = SettingsFiles(platform_.folders.settings).ReadInput();
-    UseChosenInput();
+    if (!commandLineRun_) // its recording keeps the input the command line chose
+        UseChosenInput();
 }
 
 // The chosen input when the server has it, else the default input, said once.

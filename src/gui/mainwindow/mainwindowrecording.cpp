@@ -54,6 +54,9 @@ void MainWindow::ConnectRecorder() {
         EndAfterSave();
     });
     connect(minutesBox, &QComboBox::currentIndexChanged, this, [this] {
+        // The settings shown at start-up do not change the command line's limit.
+        if (commandLineRun_ && startingUp_)
+            return;
         recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText()));
         ShowTimes(recorder_.elapsedSeconds());
     });

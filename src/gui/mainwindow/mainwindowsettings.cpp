@@ -41,7 +41,9 @@ void MainWindow::LoadSettings() {
     const SettingsFiles files(platform_.folders.settings);
     const SettingsFiles::Main stored = files.ReadMain();
     recordOnOpenInFile_ = stored.settings.startRecording.value_or(Qt::Unchecked) != Qt::Unchecked;
-    recorder_.SetFolder(files.ReadFolder());
+    // The command line's recording goes where the command line said.
+    if (!commandLineRun_)
+        recorder_.SetFolder(files.ReadFolder());
     folderEdit->setText(recorder_.folder());
     ShowSettings(stored.settings);
     if (stored.found && !stored.damaged)
