@@ -180,8 +180,8 @@ void MainWindow::BuildControls() {
     // Scheduled recordings carry their own settings and need no box: a
     // ticked box makes every start of the program record.
     const QString scheduledTip = QStringLiteral(
-        "Check this box to record whenever Audio Recorder opens: it records for "
-        "the chosen minutes, saves and closes. Scheduled recordings do not need it.");
+        "Check this box to record whenever Audio Recorder opens; the program closes once that "
+        "recording is saved. Scheduled recordings do not need it.");
     scheduleCaption = Caption(this, "scheduleCaption", QStringLiteral("Schedule a recording"));
     scheduleCaption->setToolTip(
         QStringLiteral("Schedule > Scheduled Recordings... sets up recordings at chosen times."));
