@@ -131,29 +131,55 @@ class TestCommandLine : public QObject {
         QVERIFY(lines.value(2).contains("was missed"));
     }
 
-    // One minute from a named input into a new folder, without a window: the
-    // file holds that minute of the tone, the settings (which tick "Start
-    // recording when Audio Recorder opens" for 5 minutes) are untouched
-    // and start nothing of their own, and the result is told on stderr
-    // where no desktop takes notifications.
-    void recordsAMinuteWithoutAWindow() {
-        Installation installation("5");
+    // A recording that the command line asks for goes into its own new
+    // folder in its own format and length, with or without the window. The
+    // settings (which tick "Start recording when Audio Recorder opens" for 5
+    // minutes, and in one row "Start stream when Audio Recorder opens") are
+    // untouched and start nothing of their own, and the result is told on
+    // stderr where no desktop takes notifications.
+    void recordsWhatTheCommandLineAsks_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("window");
+        QTest::addColumn<QByteArray>("station"); // in the settings
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<int>("rate");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("a minute without a window")
+            << QStringList{"--record", "--minutes", "1", "--input", "rec_source", "--no-window"}
+            << false << QByteArray() << 60 << 44100 << 2 << "Recorded 1:0";
+        QTest::newRow("with the window")
+            << QStringList{"--record",   "--minutes", "0.05",    "--quality", "radio",
+                           "--channels", "mono",      "--input", "rec_source"}
+            << true << QByteArray("http://127.0.0.1:9/none.mp3") << 3 << 22050 << 1
+            << "Recorded 0:0";
+    }
+
+    void recordsWhatTheCommandLineAsks() {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, window);
+        QFETCH(QByteArray, station);
+        QFETCH(int, seconds);
+        QFETCH(int, rate);
+        QFETCH(int, channels);
+        QFETCH(QString, told);
+        Installation installation("5", station);
         QVERIFY(installation.ok());
-        const QString settings = installation.path(installation.settingsFolder() + "/tndixrec.tdx");
-        const QString folderFile =
-            installation.path(installation.settingsFolder() + "/tndixrec2.tdx");
-        const QByteArray settingsBefore = Contents(settings);
-        const QByteArray folderBefore = Contents(folderFile);
+        const QStringList settingsFiles{
+            installation.path(installation.settingsFolder() + "/tndixrec.tdx"),
+            installation.path(installation.settingsFolder() + "/tndixrec2.tdx")};
+        QList<QByteArray> before;
+        for (const QString& file : settingsFiles)
+            before << Contents(file);
         QProcess player;
-        QVERIFY(PlayTone(installation, player, 80));
+        QVERIFY(PlayTone(installation, player, seconds + 20));
         const QString output = installation.path("from the command line");
 
         QProcess recorder;
-        installation.Start(recorder, kNoDisplay,
-                           {"--record", "--minutes", "1", "--input", "rec_source", "--no-window",
-                            "--output", output});
+        installation.Start(recorder, window ? QMap<QString, QString>() : kNoDisplay,
+                           arguments + QStringList{"--output", output});
         QVERIFY(recorder.waitForStarted());
-        QVERIFY2(recorder.waitForFinished(180000), "the run did not end after its minute");
+        QVERIFY2(recorder.waitForFinished(180000), "the run did not end at its limit");
         player.kill();
         player.waitForFinished();
         QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
@@ -163,53 +189,22 @@ class TestCommandLine : public QObject {
         QCOMPARE(saved.size(), 1);
         const SoundFile sound = ReadSoundFile(QDir(output).filePath(saved.first()));
         QVERIFY(sound.ok);
-        QCOMPARE(sound.samplesPerSecond, 44100);
-        QCOMPARE(sound.channels, 2);
+        QCOMPARE(sound.samplesPerSecond, rate);
+        QCOMPARE(sound.channels, channels);
         // The limit counts the sound in the file in whole seconds, checked
         // once a second.
-        QVERIFY2(std::abs(sound.seconds() - 60) < 1, qPrintable(QString::number(sound.seconds())));
-        QVERIFY(std::abs(RmsDecibels(sound, 5, 55) - kToneDecibels) < 0.5);
+        QVERIFY2(std::abs(sound.seconds() - seconds) < 1,
+                 qPrintable(QString::number(sound.seconds())));
+        QVERIFY(std::abs(RmsDecibels(sound, 1, seconds - 1) - kToneDecibels) < 0.5);
 
         QVERIFY(QDir(installation.recordings()).isEmpty());
-        QCOMPARE(Contents(settings), settingsBefore);
-        QCOMPARE(Contents(folderFile), folderBefore);
+        for (qsizetype i = 0; i < settingsFiles.size(); ++i)
+            QCOMPARE(Contents(settingsFiles[i]), before[i]);
         QVERIFY(installation.NothingLeftUnsaved());
-        QVERIFY2(installation.Errors().contains("Recording saved: Recorded 1:0"),
-                 qPrintable(installation.Errors()));
-        QVERIFY(installation.Errors().contains(saved.first()));
-    }
-
-    // With the window, the command line's recording is shown and the window
-    // closes once it is saved; the settings' own start and station start
-    // nothing beside it, and nothing is written to them.
-    void theWindowShowsTheRecordingAndCloses() {
-        Installation installation("5", "http://127.0.0.1:9/none.mp3");
-        QVERIFY(installation.ok());
-        const QString settings = installation.path(installation.settingsFolder() + "/tndixrec.tdx");
-        const QByteArray settingsBefore = Contents(settings);
-        QProcess player;
-        QVERIFY(PlayTone(installation, player, 30));
-        const QString output = installation.path("with the window");
-        QProcess recorder;
-        installation.Start(recorder, {},
-                           {"--record", "--minutes", "0.05", "--quality", "radio", "--channels",
-                            "mono", "--input", "rec_source", "--output", output});
-        QVERIFY(recorder.waitForStarted());
-        QVERIFY2(recorder.waitForFinished(120000), "the window did not close");
-        player.kill();
-        player.waitForFinished();
-        QCOMPARE(recorder.exitStatus(), QProcess::NormalExit);
-        QVERIFY2(recorder.exitCode() == 0, qPrintable(installation.Errors()));
-        const QStringList saved = QDir(output).entryList({"*.wav"}, QDir::Files);
-        QCOMPARE(saved.size(), 1);
-        const SoundFile sound = ReadSoundFile(QDir(output).filePath(saved.first()));
-        QVERIFY(sound.ok);
-        QCOMPARE(sound.samplesPerSecond, 22050);
-        QCOMPARE(sound.channels, 1);
-        QVERIFY2(std::abs(sound.seconds() - 3) < 1, qPrintable(QString::number(sound.seconds())));
-        QVERIFY(QDir(installation.recordings()).isEmpty());
-        QCOMPARE(Contents(settings), settingsBefore);
-        QVERIFY2(!installation.Errors().contains("none.mp3"), qPrintable(installation.Errors()));
+        const QString errors = installation.Errors();
+        QVERIFY2(errors.contains("Recording saved: " + told), qPrintable(errors));
+        QVERIFY(errors.contains(saved.first()));
+        QVERIFY2(station.isEmpty() || !errors.contains(station), qPrintable(errors));
     }
 
     // Ctrl+C or SIGTERM ends a run without a window with what was recorded

@@ -2,6 +2,7 @@
 
 #include "core/recording/qualitypreset.h"
 #include "core/recording/recorder.h"
+#include "core/recordings/recordingfile.h"
 #include "core/schedules/scheduleresults.h"
 #include "core/schedules/scheduleslot.h"
 
@@ -14,20 +15,6 @@ namespace {
 // A start this late says so: systemd starts a timer's service within a
 // second, so more means the computer was off or asleep.
 constexpr qint64 kLateMs = 60 * 1000;
-
-Quality QualityOf(const AudioFormat& format) {
-    for (Quality quality : {Quality::Telephone, Quality::Radio, Quality::CD}) {
-        if (FormatFor(quality, format.channels == 2) == format)
-            return quality;
-    }
-    return Quality::CD;
-}
-
-// "15:00", "0:02", "90:00".
-QString MinutesAndSeconds(qint64 ms) {
-    const qint64 seconds = (ms + 500) / 1000;
-    return QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
-}
 
 QString TimeOfDay(const QDateTime& time) {
     return QLocale::c().toString(time, QStringLiteral("ddd d MMM HH:mm"));
@@ -76,16 +63,16 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
             const qint64 late = slot.slotStart.msecsTo(now);
             if (late >= kLateMs)
                 qWarning("Started %s late: recording the rest of the slot that began at %s.",
-                         qPrintable(MinutesAndSeconds(late)),
-                         qPrintable(TimeOfDay(slot.slotStart)));
+                         qPrintable(FormatLength(late)), qPrintable(TimeOfDay(slot.slotStart)));
             minutes = slot.remainingMs / 60000.0;
         }
     }
 
     AudioFormat format = settings.format;
     if (request.quality || request.stereo)
-        format = FormatFor(request.quality.value_or(QualityOf(settings.format)),
-                           request.stereo.value_or(settings.format.channels == 2));
+        format =
+            FormatFor(request.quality.value_or(QualityOf(settings.format).value_or(Quality::CD)),
+                      request.stereo.value_or(settings.format.channels == 2));
 
     QString input = settings.input;
     if (!request.stream.isEmpty() || request.input == kMonitorInput) {
@@ -136,11 +123,11 @@ void CommandLineRun::RecorderFinished() {
         Finish(false, failure_.isEmpty() ? QStringLiteral("Nothing was saved.") : failure_, 1);
         return;
     }
-    Finish(true,
-           QStringLiteral("Recorded %1 of %2 → %3")
-               .arg(MinutesAndSeconds(recordedMs_), SourceDescription(),
-                    QFileInfo(savedPath_).fileName()),
-           0);
+    Finish(
+        true,
+        QStringLiteral("Recorded %1 of %2 → %3")
+            .arg(FormatLength(recordedMs_), SourceDescription(), QFileInfo(savedPath_).fileName()),
+        0);
 }
 
 void CommandLineRun::Finish(bool recorded, const QString& text, int status) {

@@ -89,36 +89,14 @@ QString ReadFormat(const QString& value, ProgramOptions& options) {
     return QStringLiteral("is not a format; this version records WAV only");
 }
 
-// A name or an address that goes to the audio server or into a systemd unit
-// as it is: a control there would end the line or hide what follows.
+// A name, an address or a folder goes to the audio server or into a systemd
+// unit as it is: a control there would end the line or hide what follows.
 QString CheckedText(const QString& value) {
     if (value.isEmpty())
         return QStringLiteral("is empty");
     if (HasControl(value))
         return QStringLiteral("holds a control character");
     return {};
-}
-
-QString ReadInput(const QString& value, ProgramOptions& options) {
-    const QString problem = CheckedText(value);
-    if (problem.isEmpty())
-        options.request.input = value;
-    return problem;
-}
-
-QString ReadStream(const QString& value, ProgramOptions& options) {
-    const QString problem = CheckedText(value);
-    if (problem.isEmpty())
-        options.request.stream = value;
-    return problem;
-}
-
-// A folder too goes into a systemd unit, whose lines a line break would end.
-QString ReadOutput(const QString& value, ProgramOptions& options) {
-    const QString problem = CheckedText(value);
-    if (problem.isEmpty())
-        options.request.output = value;
-    return problem;
 }
 
 QString ReadScheduled(const QString& value, ProgramOptions& options) {
@@ -139,6 +117,8 @@ struct Option {
     bool needsRecord;
     bool ProgramOptions::*flag = nullptr; // what a Flag sets
     Reader read = nullptr;                // what reads a Value
+    // What a Value of text sets, checked by CheckedText, instead of `read`.
+    QString RecordingRequest::*text = nullptr;
 };
 
 const Option kOptions[] = {
@@ -152,9 +132,9 @@ const Option kOptions[] = {
     {"--quality", Option::Value, true, nullptr, ReadQuality},
     {"--channels", Option::Value, true, nullptr, ReadChannels},
     {"--format", Option::Value, true, nullptr, ReadFormat},
-    {"--input", Option::Value, true, nullptr, ReadInput},
-    {"--stream", Option::Value, true, nullptr, ReadStream},
-    {"--output", Option::Value, true, nullptr, ReadOutput},
+    {"--input", Option::Value, true, nullptr, nullptr, &RecordingRequest::input},
+    {"--stream", Option::Value, true, nullptr, nullptr, &RecordingRequest::stream},
+    {"--output", Option::Value, true, nullptr, nullptr, &RecordingRequest::output},
     {"--scheduled", Option::Value, true, nullptr, ReadScheduled},
 };
 
@@ -230,7 +210,10 @@ ParsedCommandLine ParseCommandLine(const QStringList& arguments) {
             if (equals < 0 && i + 1 >= arguments.size())
                 return Refused(name + QStringLiteral(" needs a value"));
             const QString value = equals < 0 ? arguments[++i] : argument.mid(equals + 1);
-            const QString problem = option->read(value, options);
+            const QString problem =
+                option->read ? option->read(value, options) : CheckedText(value);
+            if (problem.isEmpty() && option->text)
+                options.request.*option->text = value;
             if (!problem.isEmpty())
                 return Refused(name + QLatin1Char(' ') + Quoted(value) + QLatin1Char(' ') +
                                problem);

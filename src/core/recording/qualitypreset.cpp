@@ -1,7 +1,5 @@
 #include "qualitypreset.h"
 
-#include <utility>
-
 namespace {
 
 int SampleRate(Quality quality) {
@@ -22,14 +20,20 @@ AudioFormat FormatFor(Quality quality, bool stereo) {
     return {SampleRate(quality), stereo ? 2 : 1, stereo ? 16 : 8};
 }
 
+std::optional<Quality> QualityOf(const AudioFormat& format) {
+    for (Quality quality : {Quality::Telephone, Quality::Radio, Quality::CD}) {
+        if (FormatFor(quality, format.channels == 2) == format)
+            return quality;
+    }
+    return std::nullopt;
+}
+
 QString FormatDescription(const AudioFormat& format) {
-    const std::pair<Quality, const char*> qualities[] = {
-        {Quality::Telephone, "Telephone"}, {Quality::Radio, "Radio"}, {Quality::CD, "CD"}};
     const QString channels =
         format.channels == 1 ? QStringLiteral("mono") : QStringLiteral("stereo");
-    for (const auto& [quality, name] : qualities) {
-        if (FormatFor(quality, format.channels == 2) == format)
-            return QStringLiteral("%1 %2").arg(QLatin1String(name), channels);
+    if (const std::optional<Quality> quality = QualityOf(format)) {
+        const char* const names[] = {"Telephone", "Radio", "CD"};
+        return QStringLiteral("%1 %2").arg(QLatin1String(names[int(*quality)]), channels);
     }
     return QStringLiteral("%1 Hz %2-bit %3")
         .arg(format.samplesPerSecond)

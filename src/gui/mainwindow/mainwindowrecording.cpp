@@ -146,18 +146,16 @@ void MainWindow::ShowRecorderState(RecorderState state) {
 // them. A scheduled start may record what the window would not choose.
 void MainWindow::ShowRecordedFormat() {
     const AudioFormat& format = recorder_.format();
-    const std::pair<Quality, QRadioButton*> qualities[] = {{Quality::Telephone, telephoneOption},
-                                                           {Quality::Radio, radioOption},
-                                                           {Quality::CD, cdOption}};
-    for (const auto& [quality, option] : qualities) {
-        if (FormatFor(quality, format.channels == 2) != format)
-            continue;
-        for (QRadioButton* shown : {option, format.channels == 2 ? stereoOption : monoOption}) {
-            const QSignalBlocker quiet(shown);
-            shown->setChecked(true);
-        }
-        UpdateConvertOption();
+    const std::optional<Quality> quality = QualityOf(format);
+    if (!quality)
+        return;
+    QRadioButton* const options[] = {telephoneOption, radioOption, cdOption};
+    for (QRadioButton* shown :
+         {options[int(*quality)], format.channels == 2 ? stereoOption : monoOption}) {
+        const QSignalBlocker quiet(shown);
+        shown->setChecked(true);
     }
+    UpdateConvertOption();
 }
 
 // The recorded time, and with a limit the time left.

@@ -3,12 +3,8 @@
 // notification at the end.
 #include "core/options/commandlinerun.h"
 #include "core/recording/qualitypreset.h"
-#include "core/recording/recorder.h"
 #include "core/schedules/scheduleresults.h"
-#include "doubles/fakecapture.h"
-#include "doubles/fakeclock.h"
-#include "doubles/fakesleepinhibitor.h"
-#include "doubles/fakeunsavedrecordings.h"
+#include "doubles/recorderondoubles.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -29,13 +25,8 @@ const Schedule kDailyAtEight{Schedule::Repeat::Daily, {}, QTime(8, 0), {}};
 const QString kTimer = QStringLiteral("tandix-recording-20261217-080000");
 
 // A run on test doubles; the audio server has the input "mic".
-struct Bench {
+struct Bench : RecorderOnDoubles {
     QTemporaryDir dir;
-    FakeCapture capture;
-    FakeClock clock;
-    FakeSleepInhibitor sleep;
-    FakeUnsavedRecordings unsaved;
-    Recorder recorder{{capture, clock, sleep, unsaved, [this] { return dir.filePath("rescue"); }}};
     ScheduleResults results{dir.filePath("results")};
     QList<Notification> notifications;
     QStringList played;
@@ -43,8 +34,7 @@ struct Bench {
     CommandLineRun run{recorder, Ports()};
     QSignalSpy finished{&run, &CommandLineRun::finished};
 
-    Bench() {
-        capture.clock = &clock;
+    Bench() : RecorderOnDoubles([this] { return dir.filePath("rescue"); }) {
         clock.now = QDateTime(QDate(2026, 12, 17), QTime(8, 5));
         QDir(dir.path()).mkpath("rescue");
         QDir(dir.path()).mkpath("settings folder");

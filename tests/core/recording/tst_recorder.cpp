@@ -1,9 +1,5 @@
 #include "core/recording/qualitypreset.h"
-#include "core/recording/recorder.h"
-#include "doubles/fakecapture.h"
-#include "doubles/fakeclock.h"
-#include "doubles/fakesleepinhibitor.h"
-#include "doubles/fakeunsavedrecordings.h"
+#include "doubles/recorderondoubles.h"
 
 #include <QDir>
 #include <QSignalSpy>
@@ -32,18 +28,12 @@ QString CallNames(const QList<Call>& calls) {
 }
 
 // A recorder on test doubles, with a recording folder and a rescue folder.
-struct Bench {
+struct Bench : RecorderOnDoubles {
     QTemporaryDir dir;
-    FakeCapture capture;
-    FakeClock clock;
-    FakeSleepInhibitor sleep;
-    FakeUnsavedRecordings unsaved;
-    Recorder recorder{{capture, clock, sleep, unsaved, [this] { return rescue(); }}};
     QList<std::pair<QString, MessageSeverity>> messages;
     QStringList saved;
 
-    Bench() {
-        capture.clock = &clock; // sound flows while the clock runs
+    Bench() : RecorderOnDoubles([this] { return rescue(); }) {
         QDir(dir.path()).mkpath("recordings");
         QDir(dir.path()).mkpath("rescue");
         recorder.SetFolder(folder());

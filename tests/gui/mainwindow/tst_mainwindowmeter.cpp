@@ -47,6 +47,15 @@ void ChooseCd(const MainWindow& form, bool stereo = true) {
     Find<QRadioButton>(form, stereo ? "stereoOption" : "monoOption")->click();
 }
 
+// The window loaded with a recording folder, recording CD stereo.
+MainWindow& RecordCd(Run& run) {
+    run.WriteFolder(run.recordings());
+    MainWindow& form = run.Load();
+    ChooseCd(form);
+    Find<QPushButton>(form, "recordButton")->click();
+    return form;
+}
+
 // A press on the meters, where the left bar is.
 void Press(const MainWindow& form) {
     QTest::mousePress(Bar(form, "leftMeter"), Qt::LeftButton);
@@ -197,10 +206,7 @@ class TestMainWindowMeter : public QObject {
     // highest level for 1.5 s of sound, then comes down to the bar.
     void theHoldMarkHoldsForASecondAndAHalfOfSound() {
         Run run;
-        run.WriteFolder(run.recordings());
-        MainWindow& form = run.Load();
-        ChooseCd(form);
-        Find<QPushButton>(form, "recordButton")->click();
+        MainWindow& form = RecordCd(run);
         run.capture.Measure(Levels(1, 1, false, 50));
         run.capture.Measure(Levels(0.01f, 0.01f, false, 1000));
         const LevelBar* left = Bar(form, "leftMeter");
@@ -218,10 +224,7 @@ class TestMainWindowMeter : public QObject {
     // of the recording too, until it is clicked.
     void aClipLightStaysLitUntilClicked() {
         Run run;
-        run.WriteFolder(run.recordings());
-        MainWindow& form = run.Load();
-        ChooseCd(form);
-        Find<QPushButton>(form, "recordButton")->click();
+        MainWindow& form = RecordCd(run);
         run.capture.Measure(Levels(0.5f, 0.5f));
         QVERIFY(!Light(form, "leftClipLight")->lit());
         run.capture.Measure(Levels(1, 0.5f, true));
@@ -312,10 +315,7 @@ class TestMainWindowMeter : public QObject {
     // Levels that stop coming leave no level standing, and are no failure.
     void levelsThatStopComingEmptyTheBars() {
         Run run;
-        run.WriteFolder(run.recordings());
-        MainWindow& form = run.Load();
-        ChooseCd(form);
-        Find<QPushButton>(form, "recordButton")->click();
+        MainWindow& form = RecordCd(run);
         run.capture.Measure(Levels(0.5f, 0.5f));
         QVERIFY(Shows(Bar(form, "leftMeter"), -6.02));
         QTRY_VERIFY_WITH_TIMEOUT(Shows(Bar(form, "leftMeter"), kEmpty), 10000);

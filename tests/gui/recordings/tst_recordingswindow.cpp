@@ -1,12 +1,9 @@
 #include "core/recording/qualitypreset.h"
 #include "core/recording/recorder.h"
 #include "core/recordings/recordingfile.h"
-#include "doubles/fakecapture.h"
-#include "doubles/fakeclock.h"
 #include "doubles/fakedesktop.h"
-#include "doubles/fakesleepinhibitor.h"
 #include "doubles/fakestreamplayer.h"
-#include "doubles/fakeunsavedrecordings.h"
+#include "doubles/recorderondoubles.h"
 #include "gui/mainwindow/mainwindowrun.h"
 #include "gui/pictures/placement.h"
 #include "gui/recordings/recordingslist.h"
@@ -43,13 +40,8 @@ QByteArray Read(const QString& path) {
 
 // The recordings window on test doubles, over a recorder whose folder holds
 // real WAV files. The desktop's trash is in the test's own home.
-struct Bench {
+struct Bench : RecorderOnDoubles {
     QTemporaryDir dir;
-    FakeCapture capture;
-    FakeClock clock;
-    FakeSleepInhibitor sleep;
-    FakeUnsavedRecordings unsaved;
-    Recorder recorder{{capture, clock, sleep, unsaved, [this] { return rescue(); }}};
     FakeStreamPlayer player;
     FakeDesktop desktop;
     std::unique_ptr<RecordingsWindow> window;
@@ -57,7 +49,7 @@ struct Bench {
     const QByteArray home = qgetenv("HOME");
     const QByteArray dataHome = qgetenv("XDG_DATA_HOME");
 
-    Bench() {
+    Bench() : RecorderOnDoubles([this] { return rescue(); }) {
         for (const char* folder : {"recordings", "rescue", "other", "home/data"})
             QDir(dir.path()).mkpath(folder);
         // QFile::moveToTrash uses the home trash for files on the home's
