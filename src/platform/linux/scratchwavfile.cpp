@@ -1,15 +1,13 @@
 #include "scratchwavfile.h"
 
+#include "scratchfolder.h"
 #include "scratchwavheader.h"
 
-#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -37,45 +35,6 @@ bool WriteAll(int fd, const char* data, qint64 bytes) {
     return true;
 }
 
-// Makes `folder` and its missing parents; 0, or the errno of what stands in
-// the way (ENOTDIR when a plain file holds one of the names).
-int MakeFolder(const QString& folder) {
-    const QByteArray path = QFile::encodeName(QDir::cleanPath(QDir(folder).absolutePath()));
-    for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
-        const QByteArray part = end < 0 ? path : path.left(end);
-        if (mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
-            return errno;
-        if (end < 0)
-            break;
-    }
-    struct stat status {};
-    if (stat(path.constData(), &status) != 0)
-        return errno;
-    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
-}
-
-// Blocks only while another copy of the program looks at the new, still
-// empty file. Where the file system has no flock the file stays unlocked;
-// another copy cannot lock it either, so it never takes it up.
-void Lock(int fd) {
-    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-    }
-}
-
-// Opens a file of a new name exclusively, so two recorders never share one.
-int CreateUnique(const QString& folder, QString* path) {
-    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int attempt = 0; attempt < 1000; ++attempt) {
-        *path = QDir(folder).filePath(
-            QStringLiteral("unsaved-%1-%2-%3.wav").arg(stamp).arg(getpid()).arg(attempt));
-        const int fd = open(QFile::encodeName(*path).constData(),
-                            O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 } // namespace
 
 ScratchWavFile::ScratchWavFile(QString path, const AudioFormat& format, int fd, qint64 riffLimit)
@@ -97,14 +56,13 @@ std::unique_ptr<ScratchWavFile> ScratchWavFile::Create(const QString& folder,
             *error = cause;
         return nullptr;
     };
-    if (const int cause = MakeFolder(folder))
+    if (const int cause = MakeScratchFolder(folder))
         return fail(cause);
+    // Locked before the header makes it look like a recording.
     QString path;
-    const int fd = CreateUnique(folder, &path);
+    const int fd = CreateScratchFile(folder, QStringLiteral("wav"), &path);
     if (fd < 0)
         return fail(errno);
-    // Locked before the header makes it look like a recording.
-    Lock(fd);
     std::unique_ptr<ScratchWavFile> file(new ScratchWavFile(path, format, fd, riffLimit));
     if (!file->WriteHeader(false) || lseek(fd, kHeaderSize, SEEK_SET) != kHeaderSize) {
         const int cause = errno;

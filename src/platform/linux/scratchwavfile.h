@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/recording/audioformat.h"
+#include "scratchrecording.h"
 #include "scratchwavheader.h"
 
 #include <QString>
@@ -20,9 +21,9 @@
 // While this object holds the file it holds flock(LOCK_EX) on it: another
 // copy of the program takes an unsaved file that nobody locks for one that a
 // crash left behind.
-class ScratchWavFile {
+class ScratchWavFile : public ScratchRecording {
   public:
-    ~ScratchWavFile();
+    ~ScratchWavFile() override;
     ScratchWavFile(const ScratchWavFile&) = delete;
     ScratchWavFile& operator=(const ScratchWavFile&) = delete;
 
@@ -35,23 +36,23 @@ class ScratchWavFile {
 
     // Appends raw sample bytes in the file's format. False once a write has
     // failed: the file then ends at the last whole write and its header says so.
-    bool Append(const void* data, qint64 bytes);
+    bool Append(const void* data, qint64 bytes) override;
     // Brings the header up to date with every byte appended so far.
-    void UpdateHeader();
+    void UpdateHeader() override;
     // Writes the final header and closes the file; the file stays on disk.
     // `keepLocked`: the lock stays until this object is gone, so that a file
     // finished in order to be moved never looks abandoned meanwhile.
-    bool Finish(bool keepLocked = false);
+    bool Finish(bool keepLocked = false) override;
     // Deletes the file and closes it.
-    void Discard();
+    void Discard() override;
 
-    const QString& path() const { return path_; }
-    const AudioFormat& format() const { return format_; }
-    qint64 bytes() const { return bytes_; }
-    bool finished() const { return fd_ < 0; }
-    bool writeFailed() const { return writeError_ != 0; }
-    // The errno of the write that failed; 0 while none has.
-    int writeError() const { return writeError_; }
+    const QString& path() const override { return path_; }
+    const AudioFormat& format() const override { return format_; }
+    qint64 bytes() const override { return bytes_; }
+    qint64 fileBytes() const override { return kScratchHeaderSize + bytes_; }
+    bool finished() const override { return fd_ < 0; }
+    bool writeFailed() const override { return writeError_ != 0; }
+    int writeError() const override { return writeError_; }
 
   private:
     ScratchWavFile(QString path, const AudioFormat& format, int fd, qint64 riffLimit);

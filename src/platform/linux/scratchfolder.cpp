@@ -1,0 +1,60 @@
+#include "scratchfolder.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Blocks only while another copy of the program looks at the new, still
+// empty file. Where the file system has no flock the file stays unlocked;
+// another copy cannot lock it either, so it never takes it up.
+void Lock(int fd) {
+    while (flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace
+
+int MakeScratchFolder(const QString& folder) {
+    const QByteArray path = QFile::encodeName(QDir::cleanPath(QDir(folder).absolutePath()));
+    for (qsizetype end = path.indexOf('/', 1);; end = path.indexOf('/', end + 1)) {
+        const QByteArray part = end < 0 ? path : path.left(end);
+        if (mkdir(part.constData(), 0777) != 0 && errno != EEXIST)
+            return errno;
+        if (end < 0)
+            break;
+    }
+    struct stat status {};
+    if (stat(path.constData(), &status) != 0)
+        return errno;
+    return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
+}
+
+// Opened exclusively, so two recorders never share one.
+int CreateScratchFile(const QString& folder, const QString& extension, QString* path) {
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        *path = QDir(folder).filePath(QStringLiteral("unsaved-%1-%2-%3.%4")
+                                          .arg(stamp)
+                                          .arg(getpid())
+                                          .arg(attempt)
+                                          .arg(extension));
+        const int fd =
+            open(QFile::encodeName(*path).constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            Lock(fd);
+            return fd;
+        }
+        if (errno != EEXIST)
+            return -1;
+    }
+    errno = EEXIST;
+    return -1;
+}
