@@ -2,6 +2,8 @@
 
 #include "audioformat.h"
 #include "captureport.h"
+#include "encoding.h"
+#include "soundrules.h"
 #include "unsavedrecordings.h"
 
 #include <QDateTime>
@@ -15,7 +17,8 @@ class Clock;
 class QTimer;
 class SleepInhibitor;
 
-enum class RecorderState { Idle, Recording, Paused, Saving };
+// Waiting: Record was pressed and the recording starts on sound.
+enum class RecorderState { Idle, Waiting, Recording, Paused, Saving };
 enum class MessageSeverity { Plain, Information, Critical };
 
 // What the recorder works with.
@@ -44,6 +47,16 @@ class Recorder : public QObject {
     // What the next recording takes; a recording under way keeps its own.
     void SetFormat(const AudioFormat& format) { format_ = format; }
     void SetInput(const QString& input) { input_ = input; }
+    void SetEncoding(const Encoding& encoding) { encoding_ = encoding; }
+    // None: recording starts at once.
+    void SetActivation(const std::optional<SoundActivation>& activation) {
+        activation_ = activation;
+    }
+    void SetSplit(const SplitRule& split) { split_ = split; }
+    // The station recorded and its title, for the file's tags; empty for an
+    // input. A title that changes during the recording replaces the last.
+    void SetStation(const QString& station) { station_ = station; }
+    void SetStreamTitle(const QString& title) { streamTitle_ = title; }
     // Empty: none chosen, recordings go to the rescue folder.
     void SetFolder(const QString& folder);
     // Applies to the recording under way as well; none: it runs until stopped.
@@ -74,6 +87,9 @@ class Recorder : public QObject {
     bool unattended() const { return unattended_; }
     const AudioFormat& format() const { return format_; }
     const QString& input() const { return input_; }
+    const Encoding& encoding() const { return encoding_; }
+    const std::optional<SoundActivation>& activation() const { return activation_; }
+    const SplitRule& split() const { return split_; }
     const QString& folder() const { return folder_; }
     std::optional<double> limitMinutes() const { return limitMinutes_; }
     int elapsedSeconds() const { return elapsedSeconds_; }
@@ -127,6 +143,11 @@ class Recorder : public QObject {
     QTimer* ticker_;
     AudioFormat format_;
     QString input_;
+    Encoding encoding_;
+    std::optional<SoundActivation> activation_;
+    SplitRule split_;
+    QString station_;
+    QString streamTitle_;
     QString folder_;
     std::optional<double> limitMinutes_;
     bool unattended_ = false;

@@ -85,6 +85,7 @@ void MainWindow::CloseMeterInput() {
 
 void MainWindow::MetersFollowRecorder(RecorderState state) {
     switch (state) {
+    case RecorderState::Waiting: // the sound waited for is measured as it comes
     case RecorderState::Recording:
         CloseMeterInput(); // the recording's own sound is what counts now
         levelMeters->ShowOn(recorder_.format().channels);

@@ -120,6 +120,9 @@ void MainWindow::ShowRecorderState(RecorderState state) {
     const QString recording =
         QStringLiteral("%1 from %2").arg(FormatDescription(recorder_.format()), InputDescription());
     switch (state) {
+    case RecorderState::Waiting:
+        ShowStatus(QStringLiteral("Waiting for sound: %1").arg(recording));
+        break;
     case RecorderState::Recording:
         ShowStatus(QStringLiteral("Recording %1").arg(recording));
         break;
