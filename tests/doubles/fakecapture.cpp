@@ -5,9 +5,10 @@
 
 #include <algorithm>
 
-CaptureError FakeCapture::Open(const AudioFormat& format, const QString& input) {
+CaptureError FakeCapture::OpenRecording(const RecordingPlan& plan, const QString& input) {
     calls.append(Call::Open);
-    formats.append(format);
+    formats.append(plan.format);
+    plans.append(plan);
     inputs.append(input);
     return answers.value(Call::Open, CaptureError::None);
 }

@@ -17,7 +17,7 @@ class FakeCapture : public CapturePort {
   public:
     enum class Call { Open, Start, Pause, Resume, Stop, Save, Discard };
 
-    CaptureError Open(const AudioFormat& format, const QString& input) override;
+    CaptureError OpenRecording(const RecordingPlan& plan, const QString& input) override;
     CaptureError Start() override;
     CaptureError Pause() override;
     CaptureError Resume() override;
@@ -38,6 +38,7 @@ class FakeCapture : public CapturePort {
 
     QList<Call> calls;
     QList<AudioFormat> formats; // of each Open
+    QList<RecordingPlan> plans; // of each Open
     QStringList inputs;         // of each Open
     QStringList savePaths;      // of each Save
     // Answers for the requests; any other answers None.

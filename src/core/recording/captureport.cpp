@@ -21,3 +21,9 @@ QString CaptureErrorText(CaptureError error) {
     }
     return QStringLiteral("unknown error");
 }
+
+CaptureError CapturePort::Open(const AudioFormat& format, const QString& input) {
+    RecordingPlan plan;
+    plan.format = format;
+    return OpenRecording(plan, input);
+}

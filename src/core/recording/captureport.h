@@ -2,7 +2,9 @@
 
 #include "audioformat.h"
 #include "core/meter/audiolevels.h"
+#include "recordingplan.h"
 
+#include <QDateTime>
 #include <QObject>
 #include <QString>
 
@@ -23,7 +25,11 @@ QString CaptureErrorText(CaptureError error);
 
 // What the capture reports by itself while it records.
 struct CaptureEvent {
-    enum class Kind { DiskFull, ServerLost, ServerBack };
+    // PartStarted: sound reached the threshold, or a part follows the one
+    // before. PartEnded: a part is complete, its file finished at `path` and
+    // left for the recorder to save. SilenceEnded: the recording ended on
+    // silence; what it holds waits to be saved as after Stop.
+    enum class Kind { DiskFull, ServerLost, ServerBack, PartStarted, PartEnded, SilenceEnded };
     Kind kind = Kind::ServerLost;
     qint64 recordedMs = 0; // sound in the recording when it happened
     qint64 gapMs = 0;      // ServerBack: how long nothing could be recorded
@@ -32,6 +38,10 @@ struct CaptureEvent {
     // ServerBack: the input the recording goes on from, when the chosen one
     // was gone (its description); empty when it goes on from the same input.
     QString otherInput;
+    // PartStarted, PartEnded: when the part's first sound was captured;
+    // PartEnded: when its last was.
+    QDateTime started;
+    QDateTime ended;
 };
 
 // One recording at a time from an input of the audio server: opened in a
@@ -45,17 +55,19 @@ class CapturePort : public QObject {
   public:
     using QObject::QObject;
 
-    // Discards a recording kept unsaved and prepares the next one, in
-    // `format` from `input`: the audio server's name for it, empty for the
-    // server's default input (followed when the user changes it).
-    virtual CaptureError Open(const AudioFormat& format, const QString& input) = 0;
+    // Discards a recording kept unsaved and prepares the next one, made as
+    // `plan` says, from `input`: the audio server's name for it, empty for
+    // the server's default input (followed when the user changes it).
+    virtual CaptureError OpenRecording(const RecordingPlan& plan, const QString& input) = 0;
+    // A WAV recording of all sound in `format`.
+    CaptureError Open(const AudioFormat& format, const QString& input);
     virtual CaptureError Start() = 0;
     virtual CaptureError Pause() = 0;
     virtual CaptureError Resume() = 0;
     // Ends the sound; the recording is kept until it is saved or discarded.
     virtual void Stop() = 0;
-    // Puts the kept recording at `path`, never over an existing file, and
-    // answers with saveFinished, perhaps before returning. A save across file
+    // Puts the kept recording (the part under way, when it is split) at `path`, never over an
+    // existing file, and answers with saveFinished, perhaps before returning. A save across file
     // systems copies in the background and reports saveProgress meanwhile;
     // other requests answer NotReady until it ends. A failed save keeps the
     // recording for another try.
@@ -63,8 +75,8 @@ class CapturePort : public QObject {
     virtual void Discard() = 0;
     // Bytes free where recordings are kept while they are made; -1 when unknown.
     virtual qint64 FreeRecordingSpace() const = 0;
-    // The sound in the recording so far, as its file holds it: the time
-    // recorded, whatever the input's delays, pauses and gaps.
+    // The sound in the recording so far, as its files hold it: the time
+    // recorded, whatever the input's delays, pauses, gaps and silences.
     virtual qint64 RecordedMs() const = 0;
     // Why the last refused request was refused, in the system's words and
     // naming the folder, file or input concerned; empty when there is nothing

@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -58,8 +59,10 @@ void Recorder::Tell(const QString& text, MessageSeverity severity) {
 bool Recorder::Record() {
     if (busy())
         return false;
-    startStamp_ = StartStamp(ports_.clock.Now());
-    CaptureError answer = ports_.capture.Open(format_, input_);
+    const QDateTime now = ports_.clock.Now();
+    startStamp_ = StartStamp(now);
+    extension_ = FileExtension(encoding_.format);
+    CaptureError answer = ports_.capture.OpenRecording(Plan(now), input_);
     if (answer == CaptureError::None)
         answer = ports_.capture.Start();
     if (answer != CaptureError::None) {
@@ -71,12 +74,38 @@ bool Recorder::Record() {
     diskFull_.reset();
     elapsedSeconds_ = 0;
     recordedBeforePause_ = 0;
+    soundStarted_ = !activation_;
     StartCounting();
     ticker_->start();
-    SetState(RecorderState::Recording);
+    SetState(soundStarted_ ? RecorderState::Recording : RecorderState::Waiting);
     ports_.sleepInhibitor.Hold(kSleepReason);
     WarnOfLittleSpace();
     return true;
+}
+
+// Compressed formats take 16-bit sound whatever the channels (FLAC keeps
+// 8-bit as it is), and Opus its own rates.
+RecordingPlan Recorder::Plan(const QDateTime& start) const {
+    RecordingPlan plan;
+    plan.format = format_;
+    plan.format.samplesPerSecond = RecordingRate(encoding_.format, format_.samplesPerSecond);
+    if (encoding_.format != FileFormat::Wav && encoding_.format != FileFormat::Flac)
+        plan.format.bitsPerSample = 16;
+    plan.encoding = encoding_;
+    plan.activation = activation_;
+    plan.split = split_;
+    // The title is written as the file begins, when only a limited recording
+    // knows when it will end.
+    const bool endKnown = limitMinutes_ && !activation_ && split_.kind == SplitRule::Kind::None;
+    plan.tags.title =
+        endKnown ? BaseName(startStamp_,
+                            StopTime(start.addSecs(qint64(std::llround(*limitMinutes_ * 60)))))
+                 : QStringLiteral("TandixRecording_") +
+                       QString(startStamp_).replace(QLatin1Char(':'), QLatin1Char('-'));
+    plan.tags.date = start.toString(QStringLiteral("yyyy-MM-dd"));
+    plan.tags.station = station_;
+    plan.tags.streamTitle = streamTitle_;
+    return plan;
 }
 
 QString Recorder::RefusedText(CaptureError answer) const {
@@ -117,7 +146,7 @@ void Recorder::FinishAtLimitWithoutRecording() {
 }
 
 void Recorder::Pause() {
-    if (state_ != RecorderState::Recording)
+    if (state_ != RecorderState::Recording && state_ != RecorderState::Waiting)
         return;
     ports_.capture.Pause();
     StopCounting();
@@ -134,11 +163,12 @@ void Recorder::Resume() {
     ports_.capture.Resume();
     ports_.sleepInhibitor.Hold(kSleepReason);
     ticker_->start();
-    SetState(RecorderState::Recording);
+    SetState(soundStarted_ ? RecorderState::Recording : RecorderState::Waiting);
 }
 
 void Recorder::Stop() {
-    if (state_ != RecorderState::Recording && state_ != RecorderState::Paused)
+    if (state_ != RecorderState::Recording && state_ != RecorderState::Paused &&
+        state_ != RecorderState::Waiting)
         return;
     ports_.capture.Stop();
     StopCounting();
@@ -161,8 +191,8 @@ void Recorder::Stop() {
 }
 
 void Recorder::SaveInto(const QString& folder) {
-    saveName_ = FreeName(folder, baseName_);
-    saveTarget_ = JoinPath(folder, saveName_ + QStringLiteral(".wav"));
+    saveName_ = FreeName(folder, baseName_, extension_);
+    saveTarget_ = JoinPath(folder, saveName_ + QLatin1Char('.') + extension_);
     ports_.capture.Save(saveTarget_); // answers through SaveFinished
 }
 
@@ -177,7 +207,7 @@ void Recorder::SaveFinished(CaptureError result) {
         if (result == CaptureError::None || result == CaptureError::NothingRecorded) {
             if (result == CaptureError::None)
                 lastSavedPath_ = saveTarget_;
-            lastRecordingName_ = saveName_ + QStringLiteral(".wav");
+            lastRecordingName_ = saveName_ + QLatin1Char('.') + extension_;
             SaveDone(result == CaptureError::None);
             return;
         }
@@ -194,7 +224,7 @@ void Recorder::SaveFinished(CaptureError result) {
                   .arg(QDir::toNativeSeparators(folder_), CaptureErrorText(folderAnswer_));
     if (result == CaptureError::None) {
         lastSavedPath_ = saveTarget_;
-        lastRecordingName_ = saveName_ + QStringLiteral(".wav");
+        lastRecordingName_ = saveName_ + QLatin1Char('.') + extension_;
         Tell(QStringLiteral("%1 The recording was saved as \"%2\".")
                  .arg(why, QDir::toNativeSeparators(lastSavedPath_)));
         SaveDone(true);
@@ -202,7 +232,7 @@ void Recorder::SaveFinished(CaptureError result) {
     }
     // The capture lets go of the recording where it is kept while it is made:
     // the next start offers it again.
-    lastRecordingName_ = baseName_ + QStringLiteral(".wav");
+    lastRecordingName_ = baseName_ + QLatin1Char('.') + extension_;
     Tell(QStringLiteral(
              "%1 It could not be saved in \"%2\" either: %3. The recording is kept, and offered "
              "again the next time Tandix Audio Recorder starts.")
@@ -234,6 +264,22 @@ void Recorder::SaveDone(bool savedToFile) {
 
 void Recorder::Reported(const CaptureEvent& event) {
     switch (event.kind) {
+    case CaptureEvent::Kind::PartStarted:
+        startStamp_ = StartStamp(event.started);
+        soundStarted_ = true;
+        if (state_ == RecorderState::Waiting)
+            SetState(RecorderState::Recording);
+        break;
+    case CaptureEvent::Kind::PartEnded:
+        SavePart(event);
+        // Until the next part starts, which a split does at once.
+        soundStarted_ = false;
+        if (state_ == RecorderState::Recording && activation_)
+            SetState(RecorderState::Waiting);
+        break;
+    case CaptureEvent::Kind::SilenceEnded:
+        Stop();
+        break;
     case CaptureEvent::Kind::DiskFull:
         // The capture has stopped; the recording is saved as after Stop.
         diskFull_ = event;
@@ -267,15 +313,20 @@ void Recorder::Reported(const CaptureEvent& event) {
 // The count follows the sound recorded, not the ticks that arrived: a tick
 // that comes late shows the time as it is and stops the recording then.
 void Recorder::Tick() {
-    if (state_ != RecorderState::Recording && state_ != RecorderState::Paused)
+    if (state_ != RecorderState::Recording && state_ != RecorderState::Paused &&
+        state_ != RecorderState::Waiting)
         return;
     elapsedSeconds_ = NearestSeconds(RecordedMs());
     emit elapsedChanged(elapsedSeconds_);
     // Without a limit the recording runs until it is stopped. An input that
     // stops delivering still ends a limited recording, a little after the
-    // clock says it should have.
-    if (limitMinutes_ && (*limitMinutes_ * 60 <= elapsedSeconds_ ||
-                          *limitMinutes_ * 60000 + kStalledInputGraceMs <= CountedMs())) {
+    // clock says it should have. One that waits for sound is limited by the
+    // clock: a scheduled slot ends on time however much sound came.
+    const bool byClock = activation_.has_value();
+    if (limitMinutes_ &&
+        (byClock ? *limitMinutes_ * 60000 <= CountedMs()
+                 : (*limitMinutes_ * 60 <= elapsedSeconds_ ||
+                    *limitMinutes_ * 60000 + kStalledInputGraceMs <= CountedMs()))) {
         emit limitReached();
         Stop();
     }
@@ -301,6 +352,34 @@ void Recorder::StopCounting() {
         recordedBeforePause_ += ports_.clock.MonotonicMs() - recordingSince_;
         counting_ = false;
     }
+}
+
+// A part that a split or a silence ended is saved while the next one is
+// recorded, named after its own start and end. One that cannot be saved
+// stays with the unsaved recordings, which the next start offers again.
+void Recorder::SavePart(const CaptureEvent& event) {
+    const QString folder = FolderForSaving();
+    const QString base = BaseName(StartStamp(event.started), StopTime(event.ended));
+    const QString name = FreeName(folder, base, extension_) + QLatin1Char('.') + extension_;
+    const QString target = JoinPath(folder, name);
+    UnsavedRecordings::Recording part;
+    part.path = event.path;
+    part.started = event.started;
+    part.lastWritten = event.ended;
+    ports_.unsavedRecordings.Save(
+        part, target, this, [this, target, name](bool saved, const QString& reason) {
+            if (!saved) {
+                Tell(QStringLiteral(
+                         "A part of the recording could not be saved as \"%1\": %2. It is "
+                         "kept, and offered again the next time Tandix Audio Recorder "
+                         "starts.")
+                         .arg(QDir::toNativeSeparators(target), reason));
+                return;
+            }
+            lastSavedPath_ = target;
+            lastRecordingName_ = name;
+            emit partSaved(target);
+        });
 }
 
 void Recorder::SetFolder(const QString& folder) {
@@ -331,7 +410,9 @@ void Recorder::SaveUnsaved(QList<UnsavedRecordings::Recording> left, QStringList
     const UnsavedRecordings::Recording recording = left.first();
     const QString folder = folders.takeFirst();
     const QString base = RecoveredBaseName(recording.started, recording.lastWritten, true);
-    const QString target = JoinPath(folder, FreeName(folder, base) + QStringLiteral(".wav"));
+    const QString extension = QFileInfo(recording.path).suffix();
+    const QString target =
+        JoinPath(folder, FreeName(folder, base, extension) + QLatin1Char('.') + extension);
     ports_.unsavedRecordings.Save(
         recording, target, this,
         [this, left, folders, target](bool saved, const QString& reason) mutable {

@@ -96,7 +96,7 @@ class Recorder : public QObject {
     // The sound in the recording under way, as its file holds it; 0 while idle.
     qint64 RecordedMs() const;
     const QString& startStamp() const { return startStamp_; }
-    // The saved file's name with ".wav"; "empty" before the first recording.
+    // The saved file's name with its ending; "empty" before the first recording.
     const QString& lastRecordingName() const { return lastRecordingName_; }
     // Where the last saved recording went, folder and name.
     const QString& lastSavedPath() const { return lastSavedPath_; }
@@ -111,6 +111,8 @@ class Recorder : public QObject {
     void message(const QString& text, MessageSeverity severity);
     void saveProgress(int percent);
     void saved(const QString& path);
+    // A part of a split recording was saved; the recording goes on.
+    void partSaved(const QString& path);
     // Another recording folder was set.
     void folderChanged();
     // While recording: the recording's levels, ten times a second.
@@ -125,6 +127,8 @@ class Recorder : public QObject {
     void SetState(RecorderState state);
     void Tell(const QString& text, MessageSeverity severity = MessageSeverity::Information);
     QString RefusedText(CaptureError error) const;
+    RecordingPlan Plan(const QDateTime& start) const;
+    void SavePart(const CaptureEvent& event);
     void WarnOfLittleSpace();
     void FinishAtLimitWithoutRecording();
     void SaveInto(const QString& folder);
@@ -153,6 +157,8 @@ class Recorder : public QObject {
     bool unattended_ = false;
 
     RecorderState state_ = RecorderState::Idle;
+    QString extension_ = QStringLiteral("wav"); // of the recording under way
+    bool soundStarted_ = false;                 // a part is open: not waiting for sound
     QString startStamp_;
     QString baseName_; // the name the recording is saved under, without letters
     QString lastRecordingName_ = QStringLiteral("empty");

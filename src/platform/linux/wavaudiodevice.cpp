@@ -1,11 +1,13 @@
 #include "wavaudiodevice.h"
 
+#include "encodedscratchfile.h"
 #include "pulsecapture.h"
 #include "pulsesources.h"
 #include "savefile.h"
 #include "scratchwavfile.h"
 
 #include "core/files/paths.h"
+#include "core/recording/soundflow.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,6 +20,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -41,6 +45,19 @@ int FolderError(const QString& folder) {
     if (access(name.constData(), W_OK | X_OK) != 0)
         return errno;
     return EACCES;
+}
+
+// A new file for a part of the recording, in its format.
+std::unique_ptr<ScratchRecording> CreateScratch(const QString& folder, const RecordingPlan& plan,
+                                                int* error) {
+    if (plan.encoding.format == FileFormat::Wav)
+        return ScratchWavFile::Create(folder, plan.format, kRiffLimit, error);
+    return EncodedScratchFile::Create(folder, plan.format, plan.encoding, plan.tags, error);
+}
+
+// The moment a frame was captured, `framesAgo` before `now`.
+QDateTime Before(const QDateTime& now, qint64 framesAgo, const AudioFormat& format) {
+    return now.addMSecs(-framesAgo * 1000 / format.samplesPerSecond);
 }
 
 qint64 FreeBytes(const QString& folder) {
@@ -97,13 +114,16 @@ CaptureError WaveAudioDevice::Refuse(CaptureError error, const QString& detail) 
     return error;
 }
 
-CaptureError WaveAudioDevice::Open(const AudioFormat& format, const QString& input) {
+CaptureError WaveAudioDevice::OpenRecording(const RecordingPlan& plan, const QString& input) {
     if (saving_)
         return Refuse(CaptureError::NotReady); // the recording is being copied
-    if (!format.valid())
+    const AudioFormat& format = plan.format;
+    if (!format.valid() ||
+        RecordingRate(plan.encoding.format, format.samplesPerSecond) != format.samplesPerSecond)
         return Refuse(CaptureError::UnsupportedFormat);
     LetGo();
     soundBytes_ = 0;
+    plan_ = plan;
     format_ = format;
     input_ = input.toUtf8();
     return CaptureError::None;
@@ -119,11 +139,22 @@ CaptureError WaveAudioDevice::Start() {
     if (scratch_ && (scratch_->finished() || scratch_->writeFailed()))
         return Refuse(CaptureError::NotReady);
     if (!scratch_) {
+        // The first part's file is made now, so that a folder that cannot
+        // take it is said at once rather than when the sound comes.
         int error = 0;
-        scratch_ = ScratchWavFile::Create(options_.scratchFolder, format_, kRiffLimit, &error);
+        scratch_ = CreateScratch(options_.scratchFolder, plan_, &error);
         soundBytes_ = 0;
         if (!scratch_)
             return Refuse(CaptureError::WriteFailed, Detail(options_.scratchFolder, error));
+        const bool pcm = plan_.encoding.format == FileFormat::Wav;
+        flow_ = std::make_unique<SoundFlow>(
+            format_.samplesPerSecond, pcm ? format_.bytesPerFrame() : 0,
+            pcm ? scratch_->fileBytes() : 0, plan_.activation, plan_.split);
+        waited_.SetCapacity(plan_.activation ? qint64(kPreRecordSeconds * format_.bytesPerSecond())
+                                             : 0);
+        partOpen_ = ended_ = false;
+        partsBegun_ = 0;
+        writeFailed_ = false;
     }
     if (options_.measureLevels)
         levelHandover_.Start(format_);
@@ -142,7 +173,7 @@ CaptureError WaveAudioDevice::Start() {
                 ? reason
                 : QStringLiteral("%1: %2").arg(QString::fromUtf8(options_.server), reason);
         capture_.reset();
-        if (scratch_->bytes() == 0)
+        if (soundBytes_ == 0)
             Discard();
         return Refuse(CaptureError::NoAudioServer, detail);
     }
@@ -173,8 +204,9 @@ CaptureError WaveAudioDevice::Pause() {
 
 CaptureError WaveAudioDevice::Resume() {
     // A full disk ended this recording: it can be saved or discarded, not grown.
-    if (scratch_ && scratch_->writeFailed())
-        return Refuse(CaptureError::WriteFailed, Detail(scratch_->path(), scratch_->writeError()));
+    if (writeFailed_)
+        return Refuse(CaptureError::WriteFailed,
+                      scratch_ ? Detail(scratch_->path(), scratch_->writeError()) : QString());
     if (state_ == State::Stopped)
         return Refuse(CaptureError::NotReady);
     if (state_ == State::Paused) {
@@ -192,7 +224,8 @@ void WaveAudioDevice::Stop() {
     capture_->Stop(); // takes in what the server still holds
     capture_.reset();
     state_ = State::Stopped;
-    scratch_->UpdateHeader();
+    if (scratch_)
+        scratch_->UpdateHeader();
 }
 
 void WaveAudioDevice::Save(const QString& path) {
@@ -201,6 +234,11 @@ void WaveAudioDevice::Save(const QString& path) {
         return;
     }
     Stop();
+    // Waiting for sound that never came: there is nothing to save.
+    if (scratch_ && !partOpen_ && plan_.activation) {
+        scratch_->Discard();
+        scratch_.reset();
+    }
     if (!scratch_) {
         emit saveFinished(Refuse(CaptureError::NothingRecorded));
         return;
@@ -286,17 +324,134 @@ void WaveAudioDevice::LetGo() {
 }
 
 // Audio thread, or the thread that stops the capture: never at the same time
-// as another use of the scratch file.
-void WaveAudioDevice::TakeSound(const void* data, qint64 bytes) {
+// as another use of the scratch file. The flow says which frames are kept
+// for later, which go into the part under way, and where parts begin and end.
+void WaveAudioDevice::TakeSound(const void* sound, qint64 bytes) {
+    if (options_.measureLevels)
+        levelHandover_.Add(sound, bytes); // the input is shown while waiting too
+    if (ended_)
+        return;
+    const auto* data = static_cast<const char*>(sound);
+    const int frameBytes = format_.bytesPerFrame();
+    const qint64 frames = bytes / frameBytes;
+    MeasurePeaks(data, frames);
+    const QDateTime now = QDateTime::currentDateTime();
+    const QList<SoundFlow::Step> steps =
+        flow_->Feed(peaks_.data(), frames, scratch_ ? scratch_->fileBytes() : 0);
+    qint64 done = 0; // frames of this block gone through
+    for (const SoundFlow::Step& step : steps) {
+        const char* at = data + done * frameBytes;
+        switch (step.kind) {
+        case SoundFlow::Step::Kind::Skip:
+            waited_.Push(at, step.frames * frameBytes);
+            done += step.frames;
+            break;
+        case SoundFlow::Step::Kind::Write:
+            if (!WritePart(at, step.frames * frameBytes))
+                return;
+            done += step.frames;
+            break;
+        case SoundFlow::Step::Kind::StartPart:
+            if (!BeginPart(step.frames, Before(now, frames - done + step.frames, format_)))
+                return;
+            break;
+        case SoundFlow::Step::Kind::EndPart:
+            EndPart(Before(now, frames - done, format_));
+            break;
+        case SoundFlow::Step::Kind::EndRecording:
+            ended_ = true;
+            Post(EventNow(CaptureEvent::Kind::SilenceEnded));
+            return;
+        }
+    }
+}
+
+// The loudest channel of each frame, 0..1 of full scale.
+void WaveAudioDevice::MeasurePeaks(const char* data, qint64 frames) {
+    if (qint64(peaks_.size()) < frames)
+        peaks_.resize(size_t(frames)); // only when a block is larger than any before
+    const int channels = format_.channels;
+    for (qint64 frame = 0; frame < frames; ++frame) {
+        float peak = 0;
+        for (int channel = 0; channel < channels; ++channel) {
+            const qint64 sample = frame * channels + channel;
+            float level;
+            if (format_.bitsPerSample == 8) {
+                level = std::abs(int(quint8(data[sample])) - 128) / 128.0f;
+            } else {
+                qint16 value;
+                std::memcpy(&value, data + sample * 2, sizeof value);
+                level = std::abs(int(value)) / 32768.0f;
+            }
+            peak = std::max(peak, level);
+        }
+        peaks_[size_t(frame)] = peak;
+    }
+}
+
+// The first part's file was made at Start; later ones are made here.
+bool WaveAudioDevice::BeginPart(qint64 preRecordFrames, const QDateTime& started) {
+    if (!scratch_) {
+        int error = 0;
+        scratch_ = CreateScratch(options_.scratchFolder, plan_, &error);
+        if (!scratch_) {
+            capture_->Halt();
+            ended_ = true;
+            writeFailed_ = true;
+            CaptureEvent event = EventNow(CaptureEvent::Kind::DiskFull);
+            event.path = options_.scratchFolder;
+            event.reason = qt_error_string(error);
+            Post(event);
+            return false;
+        }
+    }
+    partOpen_ = true;
+    partStarted_ = started;
+    bool written = true;
+    waited_.TakeLast(
+        preRecordFrames * format_.bytesPerFrame(),
+        [&](const char* data, qint64 bytes) { written = written && WritePart(data, bytes); });
+    waited_.Clear();
+    // A recording that starts at once began when Start said so.
+    if (plan_.activation || std::exchange(partsBegun_, partsBegun_ + 1) > 0) {
+        CaptureEvent event = EventNow(CaptureEvent::Kind::PartStarted);
+        event.started = started;
+        Post(event);
+    }
+    return written;
+}
+
+bool WaveAudioDevice::WritePart(const char* data, qint64 bytes) {
     if (scratch_->Append(data, bytes)) {
-        soundBytes_ = scratch_->bytes();
-        if (options_.measureLevels)
-            levelHandover_.Add(data, bytes);
+        soundBytes_ += bytes;
+        return true;
+    }
+    WriteFailed();
+    return false;
+}
+
+// Finished unlocked: from now on the file is the recorder's to save, and a
+// crash before it does leaves it to the next start.
+void WaveAudioDevice::EndPart(const QDateTime& ended) {
+    CaptureEvent event = EventNow(CaptureEvent::Kind::PartEnded);
+    event.path = scratch_->path();
+    event.started = partStarted_;
+    event.ended = ended;
+    if (!scratch_->Finish()) {
+        WriteFailed();
         return;
     }
-    // The file now ends at the last whole write and says so; nothing more is
-    // recorded into it.
+    scratch_.reset();
+    partOpen_ = false;
+    Post(event);
+}
+
+// The file now ends at the last whole write and says so; nothing more is
+// recorded into it.
+void WaveAudioDevice::WriteFailed() {
     capture_->Halt();
+    ended_ = true;
+    writeFailed_ = true;
     CaptureEvent event = EventNow(CaptureEvent::Kind::DiskFull);
     event.path = scratch_->path();
     event.reason = qt_error_string(scratch_->writeError());
@@ -304,7 +459,8 @@ void WaveAudioDevice::TakeSound(const void* data, qint64 bytes) {
 }
 
 void WaveAudioDevice::ServerLost(const QString& reason) {
-    scratch_->UpdateHeader(); // nothing more may come for a while
+    if (scratch_)
+        scratch_->UpdateHeader(); // nothing more may come for a while
     CaptureEvent event = EventNow(CaptureEvent::Kind::ServerLost);
     event.reason = reason;
     Post(event);
@@ -324,8 +480,7 @@ void WaveAudioDevice::ServerBack(qint64 gapMs, const QByteArray& source) {
 CaptureEvent WaveAudioDevice::EventNow(CaptureEvent::Kind kind) const {
     CaptureEvent event;
     event.kind = kind;
-    const AudioFormat& format = scratch_->format();
-    event.recordedMs = scratch_->bytes() / format.bytesPerFrame() * 1000 / format.samplesPerSecond;
+    event.recordedMs = RecordedMs();
     return event;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/recording/audioformat.h"
 #include "core/recording/captureport.h"
+#include "core/recording/recordingplan.h"
+#include "core/recording/soundring.h"
 #include "levelhandover.h"
 
 #include <QByteArray>
@@ -10,12 +12,21 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <vector>
 
 class PulseCapture;
-class ScratchWavFile;
+class ScratchRecording;
+class SoundFlow;
 
 // Recording on Linux: from the chosen source of the audio server, or its
-// default source, into a scratch file, which a save moves into place.
+// default source, into a scratch file in the recording's file format, encoded
+// as the sound arrives, which a save moves into place.
+//
+// A recording that starts on sound keeps the last seconds before it while it
+// waits; one that is split finishes each part's file as the part ends and
+// reports it (PartEnded), for the recorder to save while the next part is
+// written. The parts joined end to end hold the sound without a frame lost or
+// doubled.
 //
 // A chosen source the server does not have makes Start answer NoAudioServer,
 // with ErrorDetail() "NAME: no such input".
@@ -50,7 +61,7 @@ class WaveAudioDevice : public CapturePort {
     explicit WaveAudioDevice(Options options);
     ~WaveAudioDevice() override;
 
-    CaptureError Open(const AudioFormat& format, const QString& input) override;
+    CaptureError OpenRecording(const RecordingPlan& plan, const QString& input) override;
     CaptureError Start() override;
     CaptureError Pause() override;
     CaptureError Resume() override;
@@ -73,6 +84,12 @@ class WaveAudioDevice : public CapturePort {
     void LetGo();
     // Audio thread: the sound that arrives, and what the server does.
     void TakeSound(const void* data, qint64 bytes);
+    void MeasurePeaks(const char* data, qint64 frames);
+    // Each false once nothing more can be written, reported already.
+    bool BeginPart(qint64 preRecordFrames, const QDateTime& started);
+    bool WritePart(const char* data, qint64 bytes);
+    void EndPart(const QDateTime& ended);
+    void WriteFailed();
     void ServerLost(const QString& reason);
     void ServerBack(qint64 gapMs, const QByteArray& source);
     // An event of `kind` with the sound recorded so far.
@@ -82,15 +99,27 @@ class WaveAudioDevice : public CapturePort {
 
     Options options_;
     QByteArray input_; // the source the next recording takes; empty: the default
+    RecordingPlan plan_;
     AudioFormat format_;
     State state_ = State::Stopped;
-    std::unique_ptr<ScratchWavFile> scratch_;
+    // The part being written; on the audio thread while the capture runs.
+    std::unique_ptr<ScratchRecording> scratch_;
+    // Audio thread: what goes where, what is kept while waiting, and the
+    // levels that decide it.
+    std::unique_ptr<SoundFlow> flow_;
+    SoundRing waited_;
+    std::vector<float> peaks_;
+    bool partOpen_ = false; // sound has gone into scratch_
+    int partsBegun_ = 0;
+    bool ended_ = false; // nothing more is written: silence ended it, or a write failed
+    QDateTime partStarted_;
+    std::atomic<bool> writeFailed_ = false;
     std::unique_ptr<PulseCapture> capture_;
     LevelHandover levelHandover_;
     QString errorDetail_; // why the last refused request was
     std::thread copier_;  // a save across file systems
     bool saving_ = false;
     bool saveFailed_ = false; // a save of the recording was refused
-    // The sound in the recording's file: written on the audio thread.
+    // The sound in the recording's files: written on the audio thread.
     std::atomic<qint64> soundBytes_ = 0;
 };

@@ -82,6 +82,9 @@ struct Bench : RecorderOnDoubles {
 } // namespace
 
 Q_DECLARE_METATYPE(RecorderState)
+Q_DECLARE_METATYPE(Encoding)
+Q_DECLARE_METATYPE(Quality)
+Q_DECLARE_METATYPE(AudioFormat)
 
 class TestRecorder : public QObject {
     Q_OBJECT
@@ -398,6 +401,127 @@ class TestRecorder : public QObject {
         QVERIFY(QFile::exists(bench.saved.first()));
     }
 
+    void aRecordingIsPlannedInItsFormatWithItsTags_data() {
+        QTest::addColumn<Encoding>("encoding");
+        QTest::addColumn<Quality>("quality");
+        QTest::addColumn<bool>("stereo");
+        QTest::addColumn<AudioFormat>("taken");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("wav as it is") << Encoding{} << Quality::Telephone << false
+                                      << AudioFormat{11025, 1, 8} << kBase + ".wav";
+        QTest::newRow("flac keeps 8-bit") << Encoding{FileFormat::Flac, 5} << Quality::Radio
+                                          << false << AudioFormat{22050, 1, 8} << kBase + ".flac";
+        QTest::newRow("opus at its own rate, 16-bit")
+            << Encoding{FileFormat::Opus, 96} << Quality::Telephone << false
+            << AudioFormat{12000, 1, 16} << kBase + ".opus";
+        QTest::newRow("vorbis") << Encoding{FileFormat::Vorbis, 5} << Quality::CD << true
+                                << AudioFormat{44100, 2, 16} << kBase + ".ogg";
+        QTest::newRow("mp3 of 8-bit mono is 16-bit")
+            << Encoding{FileFormat::Mp3, 192} << Quality::CD << false << AudioFormat{44100, 1, 16}
+            << kBase + ".mp3";
+    }
+
+    void aRecordingIsPlannedInItsFormatWithItsTags() {
+        QFETCH(Encoding, encoding);
+        QFETCH(Quality, quality);
+        QFETCH(bool, stereo);
+        QFETCH(AudioFormat, taken);
+        QFETCH(QString, saved);
+        Bench bench;
+        bench.recorder.SetFormat(FormatFor(quality, stereo));
+        bench.recorder.SetEncoding(encoding);
+        bench.recorder.SetLimitMinutes(42);
+        bench.recorder.SetStation("http://radio.example/live");
+        bench.recorder.SetStreamTitle("Artist - Song");
+        bench.clock.now.setDate(QDate(2006, 3, 14));
+        bench.Play({"record", "+1000", "stop"});
+        const RecordingPlan plan = bench.capture.plans.value(0);
+        QCOMPARE(plan.format, taken);
+        QCOMPARE(plan.encoding, encoding);
+        // The limit tells the end, so the title is the name the file gets.
+        QCOMPARE(plan.tags, (RecordingTags{kBase, "2006-03-14", "http://radio.example/live",
+                                           "Artist - Song"}));
+        QCOMPARE(bench.capture.savePaths, QStringList{bench.folder() + "/" + saved});
+        QCOMPARE(bench.recorder.lastRecordingName(), saved);
+    }
+
+    // Record waits; the sound that comes starts the recording, whose name
+    // takes the time of its first sound.
+    void aRecordingThatStartsOnSoundWaitsForIt() {
+        Bench bench;
+        bench.recorder.SetActivation(SoundActivation{});
+        QSignalSpy states(&bench.recorder, &Recorder::stateChanged);
+        bench.Play({"record", "+60000"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Waiting);
+        QCOMPARE(bench.capture.plans.value(0).activation, SoundActivation{});
+        CaptureEvent sound = Event(CaptureEvent::Kind::PartStarted);
+        sound.started = bench.clock.now.addSecs(600);
+        bench.capture.Report(sound);
+        QCOMPARE(bench.recorder.state(), RecorderState::Recording);
+        bench.Play({"stop"});
+        QCOMPARE(bench.capture.savePaths,
+                 QStringList{bench.folder() + "/TandixRecording_03-14-2006_21-15to21-47.wav"});
+        QCOMPARE(states.count(), 4); // waiting, recording, saving, idle
+    }
+
+    void aWaitingRecordingEndsAtItsMinutesByTheClock() {
+        Bench bench;
+        bench.recorder.SetActivation(SoundActivation{});
+        bench.recorder.SetLimitMinutes(1);
+        bench.Play({"record", "+59000", "tick"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Waiting);
+        bench.Play({"+1000", "tick"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        QCOMPARE(CallNames(bench.capture.calls), "open start stop save");
+    }
+
+    // Each part is saved as it ends, under its own times; the recording goes
+    // on. A silence that ends the recording saves what it holds as Stop does.
+    void partsAreSavedAsTheyEndAndSilenceEndsTheRecording() {
+        Bench bench;
+        bench.recorder.SetEncoding({FileFormat::Opus, 96});
+        bench.recorder.SetActivation(SoundActivation{-40, 5.0, true});
+        QSignalSpy parts(&bench.recorder, &Recorder::partSaved);
+        bench.Play({"record"});
+        const QDateTime day(QDate(2006, 3, 14), QTime(21, 5));
+        for (int part = 0; part < 2; ++part) {
+            CaptureEvent started = Event(CaptureEvent::Kind::PartStarted);
+            started.started = day.addSecs(60 * part);
+            bench.capture.Report(started);
+            QCOMPARE(bench.recorder.state(), RecorderState::Recording);
+            CaptureEvent ended = Event(CaptureEvent::Kind::PartEnded);
+            ended.path = QStringLiteral("/unsaved/part%1.opus").arg(part);
+            ended.started = started.started;
+            ended.ended = started.started.addSecs(30);
+            bench.capture.Report(ended);
+            QCOMPARE(bench.recorder.state(), RecorderState::Waiting);
+        }
+        const QString name = "/TandixRecording_03-14-2006_21-05to21-05.opus";
+        QCOMPARE(bench.unsaved.log,
+                 (QStringList{"save /unsaved/part0.opus to " + bench.folder() + name,
+                              "save /unsaved/part1.opus to " + bench.folder() +
+                                  "/TandixRecording_03-14-2006_21-06to21-06.opus"}));
+        QCOMPARE(parts.count(), 2);
+        bench.capture.Report(Event(CaptureEvent::Kind::SilenceEnded));
+        QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        QCOMPARE(CallNames(bench.capture.calls), "open start stop save");
+    }
+
+    void aPartThatCannotBeSavedIsKeptAndSaid() {
+        Bench bench;
+        bench.unsaved.refusal = "No space left on device";
+        bench.recorder.SetSplit({SplitRule::Kind::Minutes, 30});
+        bench.Play({"record"});
+        CaptureEvent ended = Event(CaptureEvent::Kind::PartEnded);
+        ended.path = "/unsaved/part.wav";
+        ended.started = ended.ended = bench.clock.now;
+        bench.capture.Report(ended);
+        QVERIFY2(bench.lastMessage().contains("No space left on device") &&
+                     bench.lastMessage().contains("offered again"),
+                 qPrintable(bench.lastMessage()));
+        QCOMPARE(bench.recorder.state(), RecorderState::Recording);
+    }
+
     void unattendedRecoverySavesIntoTheRecordingFolderElseTheRescueFolder() {
         Bench bench;
         const UnsavedRecordings::Recording left{"/unsaved/a.wav",
@@ -415,6 +539,11 @@ class TestRecorder : public QObject {
         QVERIFY(bench.unsaved.log.value(0).endsWith(" to " + bench.rescue() +
                                                     "/TandixRecording_03-14-2006_09-00to09-30_"
                                                     "recovered.wav"));
+        // A recording in another format keeps its ending.
+        bench.unsaved.log.clear();
+        bench.unsaved.recordings = {{"/unsaved/b.opus", left.started, left.lastWritten, 1000}};
+        bench.recorder.SaveUnsavedRecordings();
+        QVERIFY(bench.unsaved.log.value(0).endsWith("_recovered.opus"));
     }
 };
 
