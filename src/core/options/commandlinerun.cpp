@@ -96,9 +96,20 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
         ports_.makeFolder(folder);
     }
 
+    // A format named here takes the settings' level when they choose the same
+    // format, else its standard one.
+    Encoding encoding = settings.encoding;
+    if (const std::optional<FileFormat> named = FileFormatFromName(request.format);
+        named && *named != encoding.format)
+        encoding = StandardEncoding(*named);
+
     if (!request.stream.isEmpty())
         ports_.playStream(request.stream);
     recorder_.SetFormat(format);
+    recorder_.SetEncoding(encoding);
+    recorder_.SetActivation(settings.activation);
+    recorder_.SetSplit(settings.split);
+    recorder_.SetStation(request.stream);
     recorder_.SetLimitMinutes(minutes);
     recorder_.SetFolder(folder);
     input_ = input;

@@ -1,5 +1,7 @@
 #include "programoptions.h"
 
+#include "core/recording/encoding.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -17,10 +19,6 @@ struct QualityName {
 };
 constexpr QualityName kQualityNames[] = {
     {Quality::Telephone, "telephone"}, {Quality::Radio, "radio"}, {Quality::CD, "cd"}};
-
-// Formats a later version may record: asked for, they are told that this
-// version records WAV only rather than called unknown.
-const QStringList kLaterFormats{"flac", "opus", "vorbis", "mp3"};
 
 // What breaks a line or a terminal: C0 and C1 controls, line and paragraph
 // separators.
@@ -80,13 +78,10 @@ QString ReadChannels(const QString& value, ProgramOptions& options) {
 }
 
 QString ReadFormat(const QString& value, ProgramOptions& options) {
-    if (value == QLatin1String("wav")) {
-        options.request.format = value;
-        return {};
-    }
-    if (kLaterFormats.contains(value))
-        return QStringLiteral("is not recorded by this version, which records WAV only");
-    return QStringLiteral("is not a format; this version records WAV only");
+    if (!FileFormatFromName(value))
+        return QStringLiteral("is not one of wav, flac, opus, vorbis, mp3");
+    options.request.format = value;
+    return {};
 }
 
 // A name, an address or a folder goes to the audio server or into a systemd
@@ -281,7 +276,8 @@ QString UsageText() {
         "                         10080, a week)\n"
         "  --quality QUALITY    telephone, radio or cd\n"
         "  --channels CHANNELS  mono or stereo\n"
-        "  --format FORMAT      the file's format; this version records wav only\n"
+        "  --format FORMAT      wav, flac, opus, vorbis or mp3, at the level the\n"
+        "                         settings give that format\n"
         "  --input NAME         the audio server's source to record, or monitor\n"
         "                         for what the computer plays\n"
         "  --stream URL         record the radio station at the address URL\n"

@@ -37,6 +37,9 @@ bool StartRecordingOnOpen(Recorder& recorder, const RecordingSettings& settings,
     if (!settings.startOnOpen)
         return false;
     recorder.SetFormat(settings.format);
+    recorder.SetEncoding(settings.encoding);
+    recorder.SetActivation(settings.activation);
+    recorder.SetSplit(settings.split);
     recorder.SetLimitMinutes(settings.minutes);
     recorder.SetFolder(settings.folder);
     recorder.SetInput(settings.input.isEmpty() || inputExists(settings.input) ? settings.input

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/recording/audioformat.h"
+#include "core/recording/encoding.h"
+#include "core/recording/soundrules.h"
 
 #include <QString>
 
@@ -15,6 +17,9 @@ struct MainSettings;
 struct RecordingSettings {
     bool startOnOpen = false; // "Start recording when Audio Recorder opens"
     AudioFormat format;       // the first format without a chosen quality
+    Encoding encoding;
+    std::optional<SoundActivation> activation;
+    SplitRule split;
     std::optional<double> minutes;
     QString folder; // empty: none chosen
     QString input;  // the audio server's name for it; empty: the default input

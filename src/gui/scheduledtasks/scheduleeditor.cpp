@@ -3,6 +3,8 @@
 #include "gui/pictures/colours.h"
 #include "gui/scheduledtasks/schedulecolumns.h"
 
+#include "core/recording/encoding.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -24,7 +26,6 @@ namespace {
 constexpr int kDefaultMinutes = 60;
 // A day: a longer slot would run into the next day's start of a daily one.
 constexpr int kMostMinutes = 24 * 60;
-const QString kWav = QStringLiteral("wav");
 
 } // namespace
 
@@ -64,7 +65,9 @@ ScheduleEditor::ScheduleEditor(ScheduleChoices choices, QWidget* parent)
     channels = new QComboBox(this);
     channels->addItems({QStringLiteral("Mono"), QStringLiteral("Stereo")});
     format = new QComboBox(this);
-    format->addItem(QStringLiteral("WAV"), kWav);
+    for (FileFormat each :
+         {FileFormat::Wav, FileFormat::Flac, FileFormat::Opus, FileFormat::Vorbis, FileFormat::Mp3})
+        format->addItem(FileFormatCaption(each), FileFormatName(each));
     folder = new QLineEdit(this);
     folder->setReadOnly(true);
     chooseFolderButton = new QPushButton(QStringLiteral("Choose…"), this);

@@ -37,13 +37,13 @@ class TestProgramOptions : public QObject {
                               .request = {.minutes = 15,
                                           .quality = Quality::CD,
                                           .stereo = true,
-                                          .format = "wav",
+                                          .format = "opus",
                                           .input = "monitor",
                                           .output = "/home/me/My Recordings"},
                               .scheduled = "morning-news.7"}
             << QStringList{"--record",   "--no-window", "--scheduled", "morning-news.7",
                            "--minutes",  "15",          "--quality",   "cd",
-                           "--channels", "stereo",      "--format",    "wav",
+                           "--channels", "stereo",      "--format",    "opus",
                            "--input",    "monitor",     "--output",    "/home/me/My Recordings"};
         QTest::newRow("telephone mono")
             << ProgramOptions{.record = true,
@@ -175,10 +175,10 @@ class TestProgramOptions : public QObject {
             "--quality 'CD' is not one of telephone, radio, cd");
         row("unknown channels", {"--record", "--channels", "5.1"},
             "--channels '5.1' is not one of mono, stereo");
-        row("a format of a later version", {"--record", "--format", "flac"},
-            "--format 'flac' is not recorded by this version, which records WAV only");
         row("unknown format", {"--record", "--format", "aac"},
-            "--format 'aac' is not a format; this version records WAV only");
+            "--format 'aac' is not one of wav, flac, opus, vorbis, mp3");
+        row("format in capitals", {"--record", "--format", "FLAC"},
+            "--format 'FLAC' is not one of wav, flac, opus, vorbis, mp3");
         row("empty input", {"--record", "--input="}, "--input '' is empty");
         row("control in the input", {"--record", "--input", "mic\t2"},
             "--input 'mic2' holds a control character");
