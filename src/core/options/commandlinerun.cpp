@@ -98,7 +98,7 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
 
     // A format named here takes the settings' level when they choose the same
     // format, else its standard one.
-    Encoding encoding = settings.encoding;
+    Encoding encoding = settings.choices.encoding;
     if (const std::optional<FileFormat> named = FileFormatFromName(request.format);
         named && *named != encoding.format)
         encoding = StandardEncoding(*named);
@@ -107,8 +107,8 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
         ports_.playStream(request.stream);
     recorder_.SetFormat(format);
     recorder_.SetEncoding(encoding);
-    recorder_.SetActivation(settings.activation);
-    recorder_.SetSplit(settings.split);
+    recorder_.SetActivation(settings.choices.activation);
+    recorder_.SetSplit(settings.choices.split);
     recorder_.SetStation(request.stream);
     recorder_.SetLimitMinutes(minutes);
     recorder_.SetFolder(folder);

@@ -16,24 +16,53 @@ int SampleRate(Quality quality) {
 
 } // namespace
 
+AudioFormat FormatFor(Quality quality, Channels channels) {
+    switch (channels) {
+    case Channels::Mono:
+        return {SampleRate(quality), 1, 8};
+    case Channels::Mono16:
+        return {SampleRate(quality), 1, 16};
+    case Channels::Stereo:
+        break;
+    }
+    return {SampleRate(quality), 2, 16};
+}
+
 AudioFormat FormatFor(Quality quality, bool stereo) {
-    return {SampleRate(quality), stereo ? 2 : 1, stereo ? 16 : 8};
+    return FormatFor(quality, stereo ? Channels::Stereo : Channels::Mono);
 }
 
 std::optional<Quality> QualityOf(const AudioFormat& format) {
+    const std::optional<Channels> channels = ChannelsOf(format);
+    if (!channels)
+        return std::nullopt;
     for (Quality quality : {Quality::Telephone, Quality::Radio, Quality::CD}) {
-        if (FormatFor(quality, format.channels == 2) == format)
+        if (FormatFor(quality, *channels) == format)
             return quality;
     }
     return std::nullopt;
 }
 
+std::optional<Channels> ChannelsOf(const AudioFormat& format) {
+    for (Channels channels : {Channels::Mono, Channels::Mono16, Channels::Stereo}) {
+        const AudioFormat offered = FormatFor(Quality::CD, channels);
+        if (format.channels == offered.channels && format.bitsPerSample == offered.bitsPerSample)
+            return channels;
+    }
+    return std::nullopt;
+}
+
+// 8-bit mono and 16-bit stereo keep the names they have always had; only the
+// newer 16-bit mono says its sample size.
 QString FormatDescription(const AudioFormat& format) {
     const QString channels =
         format.channels == 1 ? QStringLiteral("mono") : QStringLiteral("stereo");
     if (const std::optional<Quality> quality = QualityOf(format)) {
         const char* const names[] = {"Telephone", "Radio", "CD"};
-        return QStringLiteral("%1 %2").arg(QLatin1String(names[int(*quality)]), channels);
+        const QString described =
+            QStringLiteral("%1 %2").arg(QLatin1String(names[int(*quality)]), channels);
+        return ChannelsOf(format) == Channels::Mono16 ? described + QStringLiteral(" 16-bit")
+                                                      : described;
     }
     return QStringLiteral("%1 Hz %2-bit %3")
         .arg(format.samplesPerSecond)

@@ -10,7 +10,8 @@ RecordingSettings ReadRecordingSettings(const QString& settingsFolder) {
     const MainSettings main = files.ReadMain().settings;
     RecordingSettings settings;
     settings.startOnOpen = main.startRecording.value_or(Qt::Unchecked) != Qt::Unchecked;
-    settings.format = ChosenFormat(main);
+    settings.choices = files.ReadChoices();
+    settings.format = ChosenFormat(main, settings.choices.mono16);
     if (MinutesEntries().contains(main.minutes))
         settings.minutes = MinutesFromText(main.minutes);
     settings.folder = files.ReadFolder();
@@ -20,16 +21,18 @@ RecordingSettings ReadRecordingSettings(const QString& settingsFolder) {
 
 // Without a quality or a channel choice, CD and stereo, as the window shows
 // them then.
-AudioFormat ChosenFormat(const MainSettings& settings) {
+AudioFormat ChosenFormat(const MainSettings& settings, bool mono16) {
     const bool stereo = settings.stereo || !settings.mono;
+    const Channels channels =
+        stereo ? Channels::Stereo : (mono16 ? Channels::Mono16 : Channels::Mono);
     const std::pair<bool, Quality> qualities[] = {{settings.cd, Quality::CD},
                                                   {settings.radio, Quality::Radio},
                                                   {settings.telephone, Quality::Telephone}};
     for (const auto& [selected, quality] : qualities) {
         if (selected)
-            return FormatFor(quality, stereo);
+            return FormatFor(quality, channels);
     }
-    return FormatFor(Quality::CD, stereo);
+    return FormatFor(Quality::CD, channels);
 }
 
 bool StartRecordingOnOpen(Recorder& recorder, const RecordingSettings& settings,
@@ -37,9 +40,9 @@ bool StartRecordingOnOpen(Recorder& recorder, const RecordingSettings& settings,
     if (!settings.startOnOpen)
         return false;
     recorder.SetFormat(settings.format);
-    recorder.SetEncoding(settings.encoding);
-    recorder.SetActivation(settings.activation);
-    recorder.SetSplit(settings.split);
+    recorder.SetEncoding(settings.choices.encoding);
+    recorder.SetActivation(settings.choices.activation);
+    recorder.SetSplit(settings.choices.split);
     recorder.SetLimitMinutes(settings.minutes);
     recorder.SetFolder(settings.folder);
     recorder.SetInput(settings.input.isEmpty() || inputExists(settings.input) ? settings.input

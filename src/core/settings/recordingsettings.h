@@ -1,8 +1,7 @@
 #pragma once
 
 #include "core/recording/audioformat.h"
-#include "core/recording/encoding.h"
-#include "core/recording/soundrules.h"
+#include "recordingchoices.h"
 
 #include <QString>
 
@@ -17,9 +16,7 @@ struct MainSettings;
 struct RecordingSettings {
     bool startOnOpen = false; // "Start recording when Audio Recorder opens"
     AudioFormat format;       // the first format without a chosen quality
-    Encoding encoding;
-    std::optional<SoundActivation> activation;
-    SplitRule split;
+    RecordingChoices choices; // the file format, start on sound, splitting
     std::optional<double> minutes;
     QString folder; // empty: none chosen
     QString input;  // the audio server's name for it; empty: the default input
@@ -28,9 +25,9 @@ struct RecordingSettings {
 RecordingSettings ReadRecordingSettings(const QString& settingsFolder);
 
 // The format the settings choose: of several qualities selected, CD, then
-// Radio, then Telephone, and CD without one; 8-bit mono with "Mono" alone,
-// else 16-bit stereo.
-AudioFormat ChosenFormat(const MainSettings& settings);
+// Radio, then Telephone, and CD without one; mono with "Mono" alone, in 16
+// bits with `mono16`, else 8; otherwise 16-bit stereo.
+AudioFormat ChosenFormat(const MainSettings& settings, bool mono16);
 
 // A start that the settings files make a recording: the recorder records at
 // once, unattended, before any window is built. `inputExists` tells whether

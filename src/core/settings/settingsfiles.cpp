@@ -2,12 +2,15 @@
 
 #include "core/files/paths.h"
 
+#include <QSaveFile>
+
 namespace {
 constexpr char kMainFile[] = "tndixrec.tdx";
 constexpr char kFolderFile[] = "tndixrec2.tdx";
 constexpr char kEncoderFile[] = "tndixrec3.tdx";
 constexpr char kInputFile[] = "tndixrec4.tdx";
 constexpr char kStreamListFile[] = "tandixURL.tdx";
+constexpr char kChoicesFile[] = "recording.conf";
 } // namespace
 
 QString SettingsFiles::Path(const char* name) const {
@@ -45,6 +48,23 @@ QString SettingsFiles::ReadInput() const {
 
 bool SettingsFiles::WriteInput(const QString& input) const {
     return WriteString(kInputFile, input);
+}
+
+RecordingChoices SettingsFiles::ReadChoices() const {
+    return RecordingChoicesFromText(ReadSettingsFileBytes(Path(kChoicesFile)).bytes);
+}
+
+// Written whole or not at all: a reader never sees half a file.
+bool SettingsFiles::WriteChoices(const RecordingChoices& choices) const {
+    QSaveFile file(Path(kChoicesFile));
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray text = RecordingChoicesText(choices);
+    if (file.write(text) != text.size()) {
+        file.cancelWriting();
+        return false;
+    }
+    return file.commit();
 }
 
 QString SettingsFiles::EncoderPath() const {

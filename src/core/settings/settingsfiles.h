@@ -1,6 +1,7 @@
 #pragma once
 
 #include "mainsettings.h"
+#include "recordingchoices.h"
 
 #include <QString>
 
@@ -29,6 +30,12 @@ class SettingsFiles {
     // name for it; empty: the server's default input.
     QString ReadInput() const;
     bool WriteInput(const QString& input) const;
+
+    // The file format, sound activation and splitting, in "recording.conf":
+    // a file newer than the others, in a text format of its own. A missing or
+    // unreadable file gives the defaults.
+    RecordingChoices ReadChoices() const;
+    bool WriteChoices(const RecordingChoices& choices) const;
 
     // The files with formats of their own: the MP3 encoder's command and the
     // remembered stream addresses.

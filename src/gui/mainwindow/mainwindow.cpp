@@ -125,7 +125,7 @@ void MainWindow::ConnectHandlers() {
             }
         });
     }
-    for (QRadioButton* channels : {monoOption, stereoOption}) {
+    for (QRadioButton* channels : {monoOption, mono16Option, stereoOption}) {
         connect(channels, &QRadioButton::toggled, this, [this](bool selected) {
             if (selected)
                 SaveSettings();
@@ -135,6 +135,7 @@ void MainWindow::ConnectHandlers() {
     connect(recordOnOpenBox, &QCheckBox::stateChanged, this, &MainWindow::SaveSettings);
     connect(streamOnOpenBox, &QCheckBox::stateChanged, this, &MainWindow::SaveSettings);
     connect(minutesBox, &QComboBox::currentIndexChanged, this, &MainWindow::SaveSettings);
+    ConnectChoices();
 }
 
 // A recording that the settings files start has begun before the window was

@@ -32,6 +32,8 @@ class QPushButton;
 class QRadioButton;
 class QTimer;
 class EncoderWindow;
+class FormatPanel;
+class SoundRulesWindow;
 class LevelMeters;
 class AboutBox;
 class HelpWindow;
@@ -153,7 +155,9 @@ class MainWindow : public QWidget {
     QFrame* channelsPanel;
     QLabel* channelsCaption;
     QRadioButton* monoOption;
+    QRadioButton* mono16Option;
     QRadioButton* stereoOption;
+    FormatPanel* formatPanel;
     QLabel* folderCaption;
     QLineEdit* folderEdit;
     QPushButton* chooseFolderButton;
@@ -188,6 +192,7 @@ class MainWindow : public QWidget {
     QAction* pauseAction;
     QAction* stopAction;
     QMenu* inputMenu; // Recording Input: what the recording and the meters take
+    QAction* soundRulesAction;
     QAction* scheduleMenuTasksAction;
     QAction* programHelpAction;
     QAction* encoderHelpAction;
@@ -207,6 +212,12 @@ class MainWindow : public QWidget {
     void ShowSettings(const MainSettings& settings);
     void UpdateConvertOption();
     static void SetOption(QRadioButton* option, bool selected);
+    // The recording choices (the file format, 16-bit mono, sound activation,
+    // splitting): each change is saved at once.
+    void ConnectChoices();
+    void ChangeChoices(const RecordingChoices& choices);
+    void ShowChoices();
+    void OpenSoundRules();
 
     // MP3 conversion.
     void EncoderCheck();
@@ -269,11 +280,13 @@ class MainWindow : public QWidget {
     QPointer<HelpWindow> helpWindow_;
     QPointer<AboutBox> aboutBox_;
     QPointer<RecoveryWindow> recoveryWindow_;
+    QPointer<SoundRulesWindow> soundRulesWindow_;
     QPixmap background_;
     // Tall enough to show every setting without scrolling; 0 before start-up.
     int roomyHeight_ = 0;
 
     Recorder& recorder_;
+    RecordingChoices choices_; // as read at start-up and chosen since
 
     // The addresses the address box lists, kept in the settings folder.
     StreamStations stations_{SettingsFiles(platform_.folders.settings).StreamListPath()};

@@ -5,6 +5,7 @@
 
 #include "gui/pictures/named.h"
 
+#include "formatpanel.h"
 #include "gui/encoderwindow/encoderwindow.h"
 #include "gui/help/aboutbox.h"
 #include "gui/help/helpwindow.h"
@@ -149,10 +150,17 @@ void MainWindow::BuildControls() {
     channelsPanel = Named(new QFrame(this), "channelsPanel");
     channelsCaption = Caption(channelsPanel, "channelsCaption", QStringLiteral("Mono/Stereo"));
     monoOption = Named(new QRadioButton(QStringLiteral("Mono"), channelsPanel), "monoOption");
+    mono16Option =
+        Named(new QRadioButton(QStringLiteral("Mono 16-bit"), channelsPanel), "mono16Option");
+    mono16Option->setToolTip(QStringLiteral(
+        "Mono with the sample size of stereo: quiet passages keep their detail. Twice the size "
+        "of Mono as WAV."));
     stereoOption = Named(new QRadioButton(QStringLiteral("Stereo"), channelsPanel), "stereoOption");
     stereoOption->setChecked(true);
+    formatPanel = Named(new FormatPanel(this), "formatPanel");
     for (QWidget* panel :
-         {static_cast<QWidget*>(qualityPanel), static_cast<QWidget*>(channelsPanel)}) {
+         {static_cast<QWidget*>(qualityPanel), static_cast<QWidget*>(channelsPanel),
+          static_cast<QWidget*>(formatPanel)}) {
         QPalette colours = panel->palette();
         colours.setColor(QPalette::Window, kPanelColour);
         panel->setPalette(colours);

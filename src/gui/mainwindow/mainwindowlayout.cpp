@@ -1,6 +1,7 @@
 // Where the main window's controls sit, and its menus.
 #include "mainwindow.h"
 
+#include "formatpanel.h"
 #include "gui/meter/levelmeters.h"
 #include "gui/pictures/named.h"
 
@@ -26,6 +27,7 @@ void MainWindow::LayOutControls() {
     auto* frame2Layout = new QVBoxLayout(channelsPanel);
     frame2Layout->addWidget(channelsCaption);
     frame2Layout->addWidget(monoOption);
+    frame2Layout->addWidget(mono16Option);
     frame2Layout->addWidget(stereoOption);
     frame2Layout->addStretch();
 
@@ -55,9 +57,13 @@ void MainWindow::LayOutControls() {
     quality->addWidget(qualityCaption);
     quality->addWidget(qualityPanel);
     auto* options = new QHBoxLayout;
+    // The panels with their captions inside fill the row's height: all three
+    // end on one line, and the two of them begin on one.
     options->addLayout(quality);
     options->addSpacing(12); // the layouts inherit no spacing: the panels stay apart
-    options->addWidget(channelsPanel, 0, Qt::AlignBottom);
+    options->addWidget(channelsPanel);
+    options->addSpacing(12);
+    options->addWidget(formatPanel);
     options->addStretch();
     // The MP3 box has a row of its own, and its room while hidden: choosing
     // a quality moves nothing under the pointer.
@@ -180,6 +186,8 @@ void MainWindow::BuildMenus() {
     stopAction->setShortcut(QStringLiteral("Ctrl+S"));
     inputMenu = Named(tools->addMenu(QStringLiteral("Recording &Input")), "inputMenu");
     connect(inputMenu, &QMenu::aboutToShow, this, &MainWindow::FillInputMenu);
+    soundRulesAction =
+        add(tools, "soundRulesAction", QStringLiteral("Sound Acti&vation and Splitting..."));
     QMenu* sched = Named(menuBar->addMenu(QStringLiteral("&Schedule")), "scheduleMenu");
     scheduleMenuTasksAction =
         add(sched, "scheduleMenuTasksAction", QStringLiteral("&Scheduled Recordings..."));
@@ -193,25 +201,14 @@ void MainWindow::BuildMenus() {
 // Tab runs as the eye reads the window: the recording controls, then the
 // settings top to bottom.
 void MainWindow::SetTabOrder() {
-    const QList<QWidget*> order{recordButton,
-                                pauseButton,
-                                stopButton,
-                                recordingControlButton,
-                                minutesBox,
-                                telephoneOption,
-                                radioOption,
-                                cdOption,
-                                monoOption,
-                                stereoOption,
-                                convertToMp3Box,
-                                folderEdit,
-                                chooseFolderButton,
-                                openFolderButton,
-                                scheduledTasksButton,
-                                recordOnOpenBox,
-                                streamOnOpenBox,
-                                addressBox,
-                                goButton};
+    const QList<QWidget*> order =
+        QList<QWidget*>{recordButton, pauseButton,     stopButton,  recordingControlButton,
+                        minutesBox,   telephoneOption, radioOption, cdOption,
+                        monoOption,   mono16Option,    stereoOption} +
+        formatPanel->TabStops() +
+        QList<QWidget*>{convertToMp3Box,  folderEdit,           chooseFolderButton,
+                        openFolderButton, scheduledTasksButton, recordOnOpenBox,
+                        streamOnOpenBox,  addressBox,           goButton};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }

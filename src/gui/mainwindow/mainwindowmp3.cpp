@@ -61,10 +61,11 @@ void MainWindow::ShowEncoderWindow() {
 }
 
 // Converts the recording just saved, when the box is offered and ticked.
-// Nothing was saved when the path is empty.
+// Nothing was saved when the path is empty; the encoder reads only WAV files.
 void MainWindow::ConvertAfterRecording(const QString& savedWavPath) {
     if (savedWavPath.isEmpty() || convertToMp3Box->isHidden() ||
-        convertToMp3Box->checkState() != Qt::Checked)
+        convertToMp3Box->checkState() != Qt::Checked ||
+        QFileInfo(savedWavPath).suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) != 0)
         return;
     encoderJob_.Convert(savedWavPath);
 }

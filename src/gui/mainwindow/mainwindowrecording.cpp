@@ -69,7 +69,10 @@ void MainWindow::ConnectRecorder() {
 }
 
 void MainWindow::Record() {
-    recorder_.SetFormat(ChosenFormat(ShownSettings()));
+    recorder_.SetFormat(ChosenFormat(ShownSettings(), choices_.mono16));
+    recorder_.SetEncoding(choices_.encoding);
+    recorder_.SetActivation(choices_.activation);
+    recorder_.SetSplit(choices_.split);
     recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText()));
     // A recording that the box will end is unattended.
     recorder_.SetUnattended(recordOnOpenBox->isChecked());
@@ -93,19 +96,22 @@ void MainWindow::Stop() {
 }
 
 // What may wait for a recording to be saved is disabled meanwhile; the
-// format cannot change under a recording, and shows the one recorded.
+// format cannot change under a recording, and shows the one recorded. Stop
+// also ends the wait for sound.
 void MainWindow::ShowRecorderState(RecorderState state) {
     const bool running = state == RecorderState::Recording || state == RecorderState::Paused;
+    const bool stoppable = running || state == RecorderState::Waiting;
     recordButton->setEnabled(state == RecorderState::Idle);
     recordAction->setEnabled(state == RecorderState::Idle);
     pauseButton->setEnabled(running);
     pauseAction->setEnabled(running);
-    stopButton->setEnabled(running);
-    stopAction->setEnabled(running);
+    stopButton->setEnabled(stoppable);
+    stopAction->setEnabled(stoppable);
     qualityPanel->setEnabled(state == RecorderState::Idle);
     channelsPanel->setEnabled(state == RecorderState::Idle);
     if (state != RecorderState::Idle)
         ShowRecordedFormat();
+    ShowChoices();
     QPalette colours = QApplication::palette(pauseButton);
     if (state == RecorderState::Paused)
         colours.setColor(QPalette::Button, kPausedColour);
@@ -117,8 +123,11 @@ void MainWindow::ShowRecorderState(RecorderState state) {
         remainingLabel->hide();
     else
         ShowTimes(recorder_.elapsedSeconds());
-    const QString recording =
-        QStringLiteral("%1 from %2").arg(FormatDescription(recorder_.format()), InputDescription());
+    // A WAV recording is described as it always was; other files say their format.
+    QString recorded = FormatDescription(recorder_.format());
+    if (recorder_.encoding().format != FileFormat::Wav)
+        recorded += QStringLiteral(" as ") + EncodingDescription(recorder_.encoding());
+    const QString recording = QStringLiteral("%1 from %2").arg(recorded, InputDescription());
     switch (state) {
     case RecorderState::Waiting:
         ShowStatus(QStringLiteral("Waiting for sound: %1").arg(recording));
@@ -150,14 +159,17 @@ void MainWindow::ShowRecorderState(RecorderState state) {
 void MainWindow::ShowRecordedFormat() {
     const AudioFormat& format = recorder_.format();
     const std::optional<Quality> quality = QualityOf(format);
-    if (!quality)
+    const std::optional<Channels> channels = ChannelsOf(format);
+    if (!quality || !channels)
         return;
-    QRadioButton* const options[] = {telephoneOption, radioOption, cdOption};
-    for (QRadioButton* shown :
-         {options[int(*quality)], format.channels == 2 ? stereoOption : monoOption}) {
+    QRadioButton* const qualities[] = {telephoneOption, radioOption, cdOption};
+    QRadioButton* const channelOptions[] = {monoOption, mono16Option, stereoOption};
+    for (QRadioButton* shown : {qualities[int(*quality)], channelOptions[int(*channels)]}) {
         const QSignalBlocker quiet(shown);
         shown->setChecked(true);
     }
+    // Like the options, the next recording takes what they show.
+    choices_.mono16 = *channels == Channels::Mono16;
     UpdateConvertOption();
 }
 

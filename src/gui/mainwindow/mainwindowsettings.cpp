@@ -1,5 +1,6 @@
 // The main window's settings: the main settings file mirrors ten controls,
-// the folder file holds the recording folder.
+// the folder file holds the recording folder. "Mono 16-bit" is "Mono" there,
+// and 16-bit in the recording choices' file.
 #include "mainwindow.h"
 
 #include "core/settings/settingsfiles.h"
@@ -16,7 +17,7 @@ MainSettings MainWindow::ShownSettings() const {
     settings.telephone = telephoneOption->isChecked();
     settings.radio = radioOption->isChecked();
     settings.cd = cdOption->isChecked();
-    settings.mono = monoOption->isChecked();
+    settings.mono = monoOption->isChecked() || mono16Option->isChecked();
     settings.stereo = stereoOption->isChecked();
     // "no limit" is stored as no selection, as older versions store it.
     settings.minutes = minutesBox->currentIndex() > 0 ? minutesBox->currentText() : QString();
@@ -45,7 +46,9 @@ void MainWindow::LoadSettings() {
     if (!commandLineRun_)
         recorder_.SetFolder(files.ReadFolder());
     folderEdit->setText(recorder_.folder());
+    choices_ = files.ReadChoices();
     ShowSettings(stored.settings);
+    ShowChoices();
     if (stored.found && !stored.damaged)
         files.WriteMain(stored.settings);
 }
@@ -53,16 +56,19 @@ void MainWindow::LoadSettings() {
 // The controls are set quietly, then what their handlers would do follows
 // once: the MP3 option, and the encoder check of a ticked conversion box.
 void MainWindow::ShowSettings(const MainSettings& settings) {
-    const QList<QWidget*> controls{addressBox,      telephoneOption, radioOption, cdOption,
-                                   monoOption,      stereoOption,    minutesBox,  convertToMp3Box,
-                                   recordOnOpenBox, streamOnOpenBox};
+    const QList<QWidget*> controls{addressBox,      telephoneOption, radioOption,    cdOption,
+                                   monoOption,      mono16Option,    stereoOption,   minutesBox,
+                                   convertToMp3Box, recordOnOpenBox, streamOnOpenBox};
     for (QWidget* control : controls)
         control->blockSignals(true);
     addressBox->setEditText(settings.streamAddress);
     SetOption(telephoneOption, settings.telephone);
     SetOption(radioOption, settings.radio);
     SetOption(cdOption, settings.cd);
-    SetOption(monoOption, settings.mono);
+    // Of "Mono" and "Stereo" both selected, "Stereo" is, as it always was.
+    choices_.mono16 = choices_.mono16 && settings.mono && !settings.stereo;
+    SetOption(monoOption, settings.mono && !choices_.mono16);
+    SetOption(mono16Option, choices_.mono16);
     SetOption(stereoOption, settings.stereo);
     // Without a choice in the file (a first start), CD stereo: what a
     // recording without a choice records, and written once the user changes
@@ -89,9 +95,11 @@ void MainWindow::ShowSettings(const MainSettings& settings) {
         EncoderCheck(); // unticks it and says where the encoder goes
 }
 
-// The MP3 conversion is offered only while "CD " quality is selected.
+// The MP3 conversion is offered only while "CD " quality is selected, for
+// recordings made as WAV: the encoder reads WAV files.
 void MainWindow::UpdateConvertOption() {
-    convertToMp3Box->setVisible(cdOption->isChecked());
+    convertToMp3Box->setVisible(cdOption->isChecked() &&
+                                choices_.encoding.format == FileFormat::Wav);
 }
 
 // Option buttons of a group can all end up unselected: the group lets go of

@@ -13,6 +13,7 @@
 #include "doubles/fakewaveinput.h"
 #include "gui/mainwindow/mainwindow.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
@@ -30,6 +31,16 @@ template <typename Control> Control* Find(const MainWindow& window, const char* 
     if (!control)
         qFatal("The main window has no %s named %s.", Control::staticMetaObject.className(), name);
     return control;
+}
+
+// Picks the entry that reads `text` with the arrow keys, as a person may:
+// each step is a pick, as one from the list is.
+inline void Choose(QComboBox* box, const QString& text) {
+    QVERIFY2(box->findText(text) >= 0, qPrintable(text));
+    QTest::keyClick(box, Qt::Key_Home);
+    for (int i = 0; i < box->count() && box->currentText() != text; ++i)
+        QTest::keyClick(box, Qt::Key_Down);
+    QCOMPARE(box->currentText(), text);
 }
 
 // One run of the program: its folders, its doubles and its main window.
@@ -64,6 +75,8 @@ struct Run {
     QString recordings() const { return dir.filePath("recordings"); }
     QString rescue() const { return dir.filePath("rescue"); }
     QString settingsPath() const { return dir.filePath("program/tndixrec.tdx"); }
+    // The file format, 16-bit mono, sound activation and splitting.
+    QString choicesPath() const { return dir.filePath("program/recording.conf"); }
 
     void WriteFile(const QString& path, const QByteArray& bytes) const {
         QFile file(path);
@@ -76,9 +89,10 @@ struct Run {
     }
     // An encoder in the program folder: any readable file named bladeenc.
     void InstallEncoder() const { WriteFile(dir.filePath("program/bladeenc"), "#!/bin/sh\n"); }
-    QByteArray Settings() const {
-
-        QFile file(settingsPath());
+    QByteArray Settings() const { return Read(settingsPath()); }
+    QByteArray Choices() const { return Read(choicesPath()); }
+    static QByteArray Read(const QString& path) {
+        QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     }
 

@@ -4,6 +4,9 @@
 #include "gui/mainwindow/savingnotice.h"
 #include "gui/recovery/recoverywindow.h"
 
+#include <QDialog>
+#include <QSpinBox>
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -23,6 +26,8 @@
 
 #include <memory>
 #include <utility>
+
+Q_DECLARE_METATYPE(AudioFormat)
 
 namespace {
 
@@ -769,6 +774,289 @@ class TestMainWindow : public QObject {
         QCOMPARE(form.recordingFolder(), QString("/home/user/My Music, 2006"));
         QCOMPARE(Find<QLineEdit>(form, "folderEdit")->text(), QString("/home/user/My Music, 2006"));
         QVERIFY(Find<QLineEdit>(form, "folderEdit")->isReadOnly());
+    }
+
+    // A file format and its setting go to the recorder and into the choices'
+    // own file; the older settings files keep their bytes; the next start
+    // shows and records the same.
+    void theFileFormatReachesTheRecorderTheFileAndTheNextStart_data() {
+        QTest::addColumn<QString>("format"); // as the list shows it
+        QTest::addColumn<QString>("usual");  // the setting shown once the format is picked
+        QTest::addColumn<QString>("level");  // the setting picked then
+        QTest::addColumn<int>("fileFormat");
+        QTest::addColumn<int>("fileLevel");
+        QTest::addColumn<QByteArray>("lines"); // the first lines of recording.conf
+        QTest::addColumn<QString>("status");
+        QTest::newRow("Opus at its usual bitrate")
+            << "Opus"
+            << "96 kbit/s"
+            << "96 kbit/s" << int(FileFormat::Opus) << 96 << QByteArray("format=opus\nlevel=96\n")
+            << "Recording CD stereo as Opus 96 kbit/s from the default input";
+        QTest::newRow("Opus 160")
+            << "Opus"
+            << "96 kbit/s"
+            << "160 kbit/s" << int(FileFormat::Opus) << 160
+            << QByteArray("format=opus\nlevel=160\n")
+            << "Recording CD stereo as Opus 160 kbit/s from the default input";
+        QTest::newRow("MP3 320") << "MP3"
+                                 << "192 kbit/s"
+                                 << "320 kbit/s" << int(FileFormat::Mp3) << 320
+                                 << QByteArray("format=mp3\nlevel=320\n")
+                                 << "Recording CD stereo as MP3 320 kbit/s from the default input";
+        QTest::newRow("Ogg Vorbis quality 8")
+            << "Ogg Vorbis"
+            << "quality 5"
+            << "quality 8" << int(FileFormat::Vorbis) << 8 << QByteArray("format=vorbis\nlevel=8\n")
+            << "Recording CD stereo as Ogg Vorbis quality 8 from the default input";
+        QTest::newRow("FLAC compression 0")
+            << "FLAC"
+            << "compression 5"
+            << "compression 0" << int(FileFormat::Flac) << 0 << QByteArray("format=flac\nlevel=0\n")
+            << "Recording CD stereo as FLAC from the default input";
+        // Back to WAV: as recordings have always been described.
+        QTest::newRow("WAV") << "WAV"
+                             << "uncompressed"
+                             << "uncompressed" << int(FileFormat::Wav) << 0
+                             << QByteArray("format=wav\nmono-16-bit=false\n")
+                             << "Recording CD stereo from the default input";
+    }
+
+    void theFileFormatReachesTheRecorderTheFileAndTheNextStart() {
+        QFETCH(QString, format);
+        QFETCH(QString, usual);
+        QFETCH(QString, level);
+        QFETCH(int, fileFormat);
+        QFETCH(int, fileLevel);
+        QFETCH(QByteArray, lines);
+        QFETCH(QString, status);
+        const Encoding chosen{FileFormat(fileFormat), fileLevel};
+        Run run;
+        run.InstallEncoder();
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#FALSE#,#TRUE#,\"\",0,0,0,\"\"");
+        const QStringList older{"tndixrec.tdx", "tndixrec2.tdx", "tndixrec3.tdx", "tndixrec4.tdx",
+                                "tandixURL.tdx"};
+        run.WriteFile(run.dir.filePath("program/tndixrec3.tdx"), "\"bladeenc -quit\"\r\n");
+        run.WriteFile(run.dir.filePath("program/tndixrec4.tdx"), "\"\"\r\n");
+        run.WriteFile(run.dir.filePath("program/tandixURL.tdx"), "\"http://a.example/\"\r\n");
+        QMap<QString, QByteArray> bytes;
+        for (const QString& name : older)
+            bytes[name] = Run::Read(run.dir.filePath("program/" + name));
+        auto olderKeepTheirBytes = [&] {
+            for (const QString& name : older)
+                QVERIFY2(Run::Read(run.dir.filePath("program/" + name)) == bytes[name],
+                         qPrintable(name));
+        };
+
+        MainWindow& form = run.Load();
+        QComboBox* formatBox = Find<QComboBox>(form, "formatBox");
+        QComboBox* levelBox = Find<QComboBox>(form, "levelBox");
+        QCOMPARE(formatBox->currentText(), QString("WAV"));
+        QVERIFY(!levelBox->isEnabled());
+        Choose(formatBox, "MP3"); // from another format, the new one starts at its usual setting
+        Choose(formatBox, format);
+        QCOMPARE(levelBox->currentText(), usual);
+        QCOMPARE(levelBox->isEnabled(), chosen.format != FileFormat::Wav);
+        if (levelBox->isEnabled())
+            Choose(levelBox, level);
+        QVERIFY2(run.Choices().startsWith(lines), run.Choices().constData());
+        olderKeepTheirBytes();
+        // The encoder converts only WAV files.
+        QCOMPARE(Find<QCheckBox>(form, "convertToMp3Box")->isVisible(),
+                 chosen.format == FileFormat::Wav);
+
+        Find<QPushButton>(form, "recordButton")->click();
+        QCOMPARE(run.recorder->encoding(), chosen);
+        QCOMPARE(run.capture.formats, QList<AudioFormat>{FormatFor(Quality::CD, true)});
+        QCOMPARE(Find<QLabel>(form, "statusLine")->text(), status);
+        Find<QPushButton>(form, "stopButton")->click();
+
+        MainWindow& next = run.Load();
+        QCOMPARE(Find<QComboBox>(next, "formatBox")->currentText(), format);
+        QCOMPARE(Find<QComboBox>(next, "levelBox")->currentText(), level);
+        Find<QPushButton>(next, "recordButton")->click();
+        QCOMPARE(run.recorder->encoding(), chosen);
+        olderKeepTheirBytes();
+    }
+
+    // "Mono 16-bit" is "Mono" in the main settings file and 16 bits in the
+    // choices' file; going back to "Mono" records 8 bits again.
+    void mono16RecordsSixteenBitMono_data() {
+        QTest::addColumn<QString>("quality");
+        QTest::addColumn<QByteArray>("options"); // fields 1 to 5 of the main settings file
+        QTest::addColumn<int>("rate");
+        QTest::newRow("Telephone")
+            << "telephoneOption" << QByteArray("#TRUE#,#FALSE#,#FALSE#,#TRUE#,#FALSE#") << 11025;
+        QTest::newRow("Radio") << "radioOption"
+                               << QByteArray("#FALSE#,#TRUE#,#FALSE#,#TRUE#,#FALSE#") << 22050;
+        QTest::newRow("CD") << "cdOption" << QByteArray("#FALSE#,#FALSE#,#TRUE#,#TRUE#,#FALSE#")
+                            << 44100;
+    }
+
+    void mono16RecordsSixteenBitMono() {
+        QFETCH(QString, quality);
+        QFETCH(QByteArray, options);
+        QFETCH(int, rate);
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        Find<QRadioButton>(form, qPrintable(quality))->click();
+        Find<QRadioButton>(form, "mono16Option")->click();
+        const QByteArray mainLine = options + ",\"\",0,0,0,\"\"\r\n";
+        QCOMPARE(run.Settings(), mainLine);
+        QVERIFY(run.Choices().contains("\nmono-16-bit=true\n"));
+        Find<QPushButton>(form, "recordButton")->click();
+        QCOMPARE(run.capture.formats.last(), (AudioFormat{rate, 1, 16}));
+        QVERIFY(Find<QLabel>(form, "statusLine")->text().contains(" mono 16-bit from "));
+        Find<QPushButton>(form, "stopButton")->click();
+
+        MainWindow& next = run.Load();
+        QVERIFY(Find<QRadioButton>(next, "mono16Option")->isChecked());
+        QVERIFY(!Find<QRadioButton>(next, "monoOption")->isChecked());
+        Find<QRadioButton>(next, "monoOption")->click();
+        QCOMPARE(run.Settings(), mainLine); // "Mono" either way
+        QVERIFY(run.Choices().contains("\nmono-16-bit=false\n"));
+        Find<QPushButton>(next, "recordButton")->click();
+        QCOMPARE(run.capture.formats.last(), (AudioFormat{rate, 1, 8}));
+    }
+
+    // The main file says mono or stereo; 16 bits count only for mono.
+    void theChannelsComeFromBothFiles_data() {
+        QTest::addColumn<QByteArray>("channels"); // fields 4 and 5 of the main settings file
+        QTest::addColumn<bool>("mono16");         // in recording.conf
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<AudioFormat>("format");
+        QTest::newRow("mono, 16-bit")
+            << QByteArray("#TRUE#,#FALSE#") << true << "mono16Option" << AudioFormat{44100, 1, 16};
+        QTest::newRow("mono, 8-bit")
+            << QByteArray("#TRUE#,#FALSE#") << false << "monoOption" << AudioFormat{44100, 1, 8};
+        QTest::newRow("stereo") << QByteArray("#FALSE#,#TRUE#") << true << "stereoOption"
+                                << AudioFormat{44100, 2, 16};
+        QTest::newRow("no channels")
+            << QByteArray("#FALSE#,#FALSE#") << true << "stereoOption" << AudioFormat{44100, 2, 16};
+        QTest::newRow("both: stereo")
+            << QByteArray("#TRUE#,#TRUE#") << true << "stereoOption" << AudioFormat{44100, 2, 16};
+    }
+
+    void theChannelsComeFromBothFiles() {
+        QFETCH(QByteArray, channels);
+        QFETCH(bool, mono16);
+        QFETCH(QString, shown);
+        QFETCH(AudioFormat, format);
+        Run run;
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#," + channels + ",\"\",0,0,0,\"\"");
+        run.WriteFile(run.choicesPath(), mono16 ? "mono-16-bit=true\n" : "mono-16-bit=false\n");
+        const QByteArray choices = run.Choices();
+        MainWindow& form = run.Load();
+        for (const char* option : {"monoOption", "mono16Option", "stereoOption"})
+            QCOMPARE(Find<QRadioButton>(form, option)->isChecked(), shown == option);
+        Find<QPushButton>(form, "recordButton")->click();
+        QCOMPARE(run.capture.formats, QList<AudioFormat>{format});
+        QCOMPARE(run.Choices(), choices); // start-up writes nothing there
+    }
+
+    // What the sound activation window sets goes to the recorder, into the
+    // choices' file, and back into the window at the next start.
+    void theSoundRulesReachTheRecorderTheFileAndTheNextStart_data() {
+        QTest::addColumn<QStringList>("steps"); // "box" clicks it, "box=n" enters n
+        QTest::addColumn<QByteArray>("lines");  // in recording.conf, in this order
+        QTest::addColumn<bool>("onSound");
+        QTest::addColumn<double>("thresholdDb");
+        QTest::addColumn<double>("stopSeconds"); // 0: no stop
+        QTest::addColumn<bool>("waitAgain");
+        QTest::addColumn<int>("split");
+        QTest::addColumn<double>("amount");
+        QTest::newRow("on sound at -52 dBFS")
+            << QStringList{"onSoundBox", "thresholdBox=-52"}
+            << QByteArray("start-on-sound=true\nthreshold-db=-52\nwait-for-sound-again=false\n")
+            << true << -52.0 << 0.0 << false << int(SplitRule::Kind::None) << 0.0;
+        QTest::newRow("stop after 15 s and wait again")
+            << QStringList{"onSoundBox", "stopOnSilenceBox", "stopSecondsBox=15", "waitAgainBox"}
+            << QByteArray("threshold-db=-40\nstop-after-silence-seconds=15\n"
+                          "wait-for-sound-again=true\n")
+            << true << -40.0 << 15.0 << true << int(SplitRule::Kind::None) << 0.0;
+        QTest::newRow("on sound taken back")
+            << QStringList{"onSoundBox", "thresholdBox=-60", "onSoundBox"}
+            << QByteArray("start-on-sound=false\nsplit=none\n") << false << 0.0 << 0.0 << false
+            << int(SplitRule::Kind::None) << 0.0;
+        QTest::newRow("every 20 minutes")
+            << QStringList{"minutesSplitOption", "partMinutesBox=20"}
+            << QByteArray("split=minutes\nsplit-amount=20\n") << false << 0.0 << 0.0 << false
+            << int(SplitRule::Kind::Minutes) << 20.0;
+        QTest::newRow("every 700 MB")
+            << QStringList{"megabytesSplitOption", "partMegabytesBox=700"}
+            << QByteArray("split=megabytes\nsplit-amount=700\n") << false << 0.0 << 0.0 << false
+            << int(SplitRule::Kind::Megabytes) << 700.0;
+        QTest::newRow("at each silence of 4 s, on sound")
+            << QStringList{"silenceSplitOption", "partSilenceBox=4", "onSoundBox"}
+            << QByteArray("split=silence\nsplit-amount=4\n") << true << -40.0 << 0.0 << false
+            << int(SplitRule::Kind::Silence) << 4.0;
+        QTest::newRow("a split taken back")
+            << QStringList{"minutesSplitOption", "partMinutesBox=20", "neverSplitOption"}
+            << QByteArray("split=none\n") << false << 0.0 << 0.0 << false
+            << int(SplitRule::Kind::None) << 0.0;
+    }
+
+    void theSoundRulesReachTheRecorderTheFileAndTheNextStart() {
+        QFETCH(QStringList, steps);
+        QFETCH(QByteArray, lines);
+        QFETCH(bool, onSound);
+        QFETCH(double, thresholdDb);
+        QFETCH(double, stopSeconds);
+        QFETCH(bool, waitAgain);
+        QFETCH(int, split);
+        QFETCH(double, amount);
+        std::optional<SoundActivation> activation;
+        if (onSound)
+            activation = SoundActivation{
+                thresholdDb, stopSeconds > 0 ? std::optional(stopSeconds) : std::nullopt,
+                waitAgain};
+        const SplitRule rule{SplitRule::Kind(split), amount};
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        Find<QAction>(form, "soundRulesAction")->trigger(); // returns at once: nothing waits
+        auto* window = form.findChild<QDialog*>("soundRulesWindow");
+        QVERIFY(window && window->isVisible());
+        for (const QString& step : steps) {
+            const QStringList named = step.split('=');
+            QWidget* control = window->findChild<QWidget*>(named[0]);
+            QVERIFY2(control && control->isEnabled(), qPrintable(step));
+            if (named.size() == 2)
+                qobject_cast<QSpinBox*>(control)->setValue(named[1].toInt());
+            else
+                QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(4, control->height() / 2));
+        }
+        QVERIFY2(run.Choices().contains(lines), run.Choices().constData());
+        window->close();
+        Find<QPushButton>(form, "recordButton")->click();
+        QCOMPARE(run.recorder->activation(), activation);
+        QCOMPARE(run.recorder->split(), rule);
+        Find<QPushButton>(form, "stopButton")->click();
+
+        MainWindow& next = run.Load();
+        Find<QPushButton>(next, "recordButton")->click();
+        QCOMPARE(run.recorder->activation(), activation);
+        QCOMPARE(run.recorder->split(), rule);
+    }
+
+    // "Start recording when Audio Recorder opens" records in the chosen file
+    // format and channels before the window shows, and the window shows them.
+    void aStartOnOpenRecordsTheChosenFileFormat() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteSettings("#FALSE#,#FALSE#,#TRUE#,#TRUE#,#FALSE#,\"\",0,1,0,\"\"");
+        run.WriteFile(run.choicesPath(), "format=opus\nlevel=64\nmono-16-bit=true\n"
+                                         "split=minutes\nsplit-amount=30\n");
+        MainWindow& form = run.Load();
+        QCOMPARE(run.recorder->state(), RecorderState::Recording);
+        QCOMPARE(run.capture.formats, QList<AudioFormat>{(AudioFormat{44100, 1, 16})});
+        QCOMPARE(run.recorder->encoding(), (Encoding{FileFormat::Opus, 64}));
+        QCOMPARE(run.recorder->split(), (SplitRule{SplitRule::Kind::Minutes, 30}));
+        QCOMPARE(Find<QLabel>(form, "statusLine")->text(),
+                 QString("Recording CD mono 16-bit as Opus 64 kbit/s from the default input"));
+        QVERIFY(Find<QRadioButton>(form, "mono16Option")->isChecked());
+        QCOMPARE(Find<QComboBox>(form, "levelBox")->currentText(), QString("64 kbit/s"));
     }
 };
 

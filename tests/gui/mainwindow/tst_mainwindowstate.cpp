@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -43,6 +44,53 @@ class TestMainWindowState : public QObject {
         Find<QPushButton>(form, "stopButton")->click();
         QVERIFY(Find<QFrame>(form, "qualityPanel")->isEnabled());
         QVERIFY(Find<QFrame>(form, "channelsPanel")->isEnabled());
+    }
+
+    // While a recording runs, is paused or is saved, the file format, the
+    // channels and the sound activation window show what it records and
+    // cannot change; afterwards they show the choices again.
+    void theRecordingChoicesAreLockedWhileRecording() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        Find<QAction>(form, "soundRulesAction")->trigger();
+        auto* window = form.findChild<QDialog*>("soundRulesWindow");
+        QVERIFY(window);
+        QComboBox* formatBox = Find<QComboBox>(form, "formatBox");
+        QComboBox* levelBox = Find<QComboBox>(form, "levelBox");
+        auto* onSound = window->findChild<QCheckBox*>("onSoundBox");
+        auto* minutesSplit = window->findChild<QRadioButton*>("minutesSplitOption");
+        run.recorder->SetEncoding({FileFormat::Opus, 64});
+        run.recorder->SetSplit({SplitRule::Kind::Megabytes, 650});
+        run.recorder->Record();
+
+        for (int pause = 0; pause < 2; ++pause) {
+            QCOMPARE(formatBox->currentText(), QString("Opus"));
+            QCOMPARE(levelBox->currentText(), QString("64 kbit/s"));
+            QVERIFY(window->findChild<QRadioButton*>("megabytesSplitOption")->isChecked());
+            for (QWidget* control :
+                 {static_cast<QWidget*>(formatBox), static_cast<QWidget*>(levelBox),
+                  static_cast<QWidget*>(Find<QRadioButton>(form, "mono16Option")),
+                  static_cast<QWidget*>(onSound), static_cast<QWidget*>(minutesSplit)})
+                QVERIFY2(!control->isEnabled(), qPrintable(control->objectName()));
+            QVERIFY(window->findChild<QLabel*>("lockedNote")->isVisible());
+            QTest::keyClick(formatBox, Qt::Key_End);
+            QTest::mouseClick(onSound, Qt::LeftButton, {}, QPoint(4, onSound->height() / 2));
+            QTest::mouseClick(Find<QRadioButton>(form, "mono16Option"), Qt::LeftButton);
+            Find<QPushButton>(form, "pauseButton")->click();
+        }
+        QCOMPARE(run.recorder->state(), RecorderState::Recording);
+        QVERIFY(!onSound->isChecked());
+        QVERIFY(!QFile::exists(run.choicesPath()));
+
+        Find<QPushButton>(form, "stopButton")->click();
+        QCOMPARE(formatBox->currentText(), QString("WAV"));
+        QVERIFY(formatBox->isEnabled() && !levelBox->isEnabled()); // WAV has no setting
+        QVERIFY(onSound->isEnabled() && minutesSplit->isEnabled());
+        QVERIFY(window->findChild<QRadioButton*>("neverSplitOption")->isChecked());
+        QVERIFY(!window->findChild<QLabel*>("lockedNote")->isVisible());
+        Find<QRadioButton>(form, "mono16Option")->click();
+        QVERIFY(run.Choices().contains("mono-16-bit=true"));
     }
 
     // "no limit" clears a limit, also during a recording; with a limit the
