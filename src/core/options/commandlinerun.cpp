@@ -69,10 +69,10 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
     }
 
     AudioFormat format = settings.format;
-    if (request.quality || request.stereo)
-        format =
-            FormatFor(request.quality.value_or(QualityOf(settings.format).value_or(Quality::CD)),
-                      request.stereo.value_or(settings.format.channels == 2));
+    if (request.quality || request.channels)
+        format = FormatFor(
+            request.quality.value_or(QualityOf(settings.format).value_or(Quality::CD)),
+            request.channels.value_or(ChannelsOf(settings.format).value_or(Channels::Stereo)));
 
     QString input = settings.input;
     if (!request.stream.isEmpty() || request.input == kMonitorInput) {

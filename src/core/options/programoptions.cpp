@@ -69,11 +69,13 @@ QString ReadQuality(const QString& value, ProgramOptions& options) {
 
 QString ReadChannels(const QString& value, ProgramOptions& options) {
     if (value == QLatin1String("mono"))
-        options.request.stereo = false;
+        options.request.channels = Channels::Mono;
+    else if (value == QLatin1String("mono16"))
+        options.request.channels = Channels::Mono16;
     else if (value == QLatin1String("stereo"))
-        options.request.stereo = true;
+        options.request.channels = Channels::Stereo;
     else
-        return QStringLiteral("is not one of mono, stereo");
+        return QStringLiteral("is not one of mono, mono16, stereo");
     return {};
 }
 
@@ -247,9 +249,11 @@ QStringList CommandLineArguments(const ProgramOptions& options) {
                 arguments << QStringLiteral("--quality") << QLatin1String(entry.name);
         }
     }
-    if (request.stereo)
+    if (request.channels)
         arguments << QStringLiteral("--channels")
-                  << (*request.stereo ? QStringLiteral("stereo") : QStringLiteral("mono"));
+                  << (*request.channels == Channels::Stereo   ? QStringLiteral("stereo")
+                      : *request.channels == Channels::Mono16 ? QStringLiteral("mono16")
+                                                              : QStringLiteral("mono"));
     if (!request.format.isEmpty())
         arguments << QStringLiteral("--format") << request.format;
     if (!request.input.isEmpty())
@@ -275,7 +279,7 @@ QString UsageText() {
         "  --minutes N          stop after N minutes, such as 15 or 0.5 (at most\n"
         "                         10080, a week)\n"
         "  --quality QUALITY    telephone, radio or cd\n"
-        "  --channels CHANNELS  mono or stereo\n"
+        "  --channels CHANNELS  mono (8-bit), mono16 (16-bit) or stereo\n"
         "  --format FORMAT      wav, flac, opus, vorbis or mp3, at the level the\n"
         "                         settings give that format\n"
         "  --input NAME         the audio server's source to record, or monitor\n"

@@ -11,7 +11,7 @@
 struct RecordingRequest {
     std::optional<double> minutes; // the length; unset: the settings' limit
     std::optional<Quality> quality;
-    std::optional<bool> stereo;
+    std::optional<Channels> channels;
     QString format; // a FileFormatName; empty: the settings' format
     // The audio server's name of the input, or kMonitorInput; empty: the
     // settings' input.

@@ -63,7 +63,8 @@ ScheduleEditor::ScheduleEditor(ScheduleChoices choices, QWidget* parent)
     quality->addItem(QStringLiteral("Radio"), int(Quality::Radio));
     quality->addItem(QStringLiteral("CD"), int(Quality::CD));
     channels = new QComboBox(this);
-    channels->addItems({QStringLiteral("Mono"), QStringLiteral("Stereo")});
+    channels->addItems(
+        {QStringLiteral("Mono"), QStringLiteral("Mono 16-bit"), QStringLiteral("Stereo")});
     format = new QComboBox(this);
     for (FileFormat each :
          {FileFormat::Wav, FileFormat::Flac, FileFormat::Opus, FileFormat::Vorbis, FileFormat::Mp3})
@@ -137,7 +138,7 @@ void ScheduleEditor::SetRecording(const ScheduledRecording& recording) {
     const RecordingRequest request = recording.request.value_or(RecordingRequest{});
     minutes->setValue(qRound(request.minutes.value_or(kDefaultMinutes)));
     quality->setCurrentIndex(quality->findData(int(request.quality.value_or(Quality::CD))));
-    channels->setCurrentIndex(request.stereo.value_or(true) ? 1 : 0);
+    channels->setCurrentIndex(int(request.channels.value_or(Channels::Stereo)));
     format->setCurrentIndex(std::max(0, format->findData(request.format)));
     if (recording.request)
         SelectSource(request);
@@ -181,7 +182,7 @@ ScheduledRecording ScheduleEditor::recording() const {
     RecordingRequest request;
     request.minutes = minutes->value();
     request.quality = Quality(quality->currentData().toInt());
-    request.stereo = channels->currentIndex() == 1;
+    request.channels = Channels(channels->currentIndex());
     request.format = format->currentData().toString();
     const ScheduleSource chosen = sources_.value(source->currentIndex());
     request.input = chosen.input;

@@ -103,12 +103,12 @@ class TestCommandLineRun : public QObject {
             << RecordingRequest{.quality = Quality::Telephone}
             << FormatFor(Quality::Telephone, true) << "" << 30.0 << "settings folder";
         QTest::newRow("channels alone keep the quality")
-            << RecordingRequest{.stereo = false} << FormatFor(Quality::CD, false) << "" << 30.0
-            << "settings folder";
+            << RecordingRequest{.channels = Channels::Mono} << FormatFor(Quality::CD, false) << ""
+            << 30.0 << "settings folder";
         QTest::newRow("every part")
             << RecordingRequest{.minutes = 0.5,
                                 .quality = Quality::Radio,
-                                .stereo = false,
+                                .channels = Channels::Mono,
                                 .format = "wav",
                                 .input = "mic",
                                 .output = "new/folder"}

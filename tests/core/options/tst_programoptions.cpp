@@ -15,7 +15,7 @@ char* toString(const ProgramOptions& options) {
             .arg(options.scheduled)
             .arg(request.minutes ? QString::number(*request.minutes, 'g', 17) : "-")
             .arg(request.quality ? QString::number(int(*request.quality)) : "-")
-            .arg(request.stereo ? QString::number(*request.stereo) : "-")
+            .arg(request.channels ? QString::number(int(*request.channels)) : "-")
             .arg(request.format, request.input, request.stream, request.output);
     return qstrdup(qPrintable(text));
 }
@@ -36,7 +36,7 @@ class TestProgramOptions : public QObject {
                               .noWindow = true,
                               .request = {.minutes = 15,
                                           .quality = Quality::CD,
-                                          .stereo = true,
+                                          .channels = Channels::Stereo,
                                           .format = "opus",
                                           .input = "monitor",
                                           .output = "/home/me/My Recordings"},
@@ -47,7 +47,8 @@ class TestProgramOptions : public QObject {
                            "--input",    "monitor",     "--output",    "/home/me/My Recordings"};
         QTest::newRow("telephone mono")
             << ProgramOptions{.record = true,
-                              .request = {.quality = Quality::Telephone, .stereo = false}}
+                              .request = {.quality = Quality::Telephone,
+                                          .channels = Channels::Mono}}
             << QStringList{"--record", "--quality", "telephone", "--channels", "mono"};
         QTest::newRow("radio station")
             << ProgramOptions{.record = true,
@@ -98,7 +99,7 @@ class TestProgramOptions : public QObject {
             << ProgramOptions{.record = true,
                               .request = {.minutes = 1.5,
                                           .quality = Quality::Telephone,
-                                          .stereo = false,
+                                          .channels = Channels::Mono,
                                           .format = "wav",
                                           .input = "alsa_input.usb",
                                           .output = "/tmp/r"},
@@ -115,8 +116,9 @@ class TestProgramOptions : public QObject {
             << QStringList{"--record",   "--minutes", "5",          "--quality",
                            "radio",      "--minutes", "7",          "--quality=cd",
                            "--channels", "stereo",    "--channels", "mono"}
-            << ProgramOptions{.record = true,
-                              .request = {.minutes = 7, .quality = Quality::CD, .stereo = false}};
+            << ProgramOptions{
+                   .record = true,
+                   .request = {.minutes = 7, .quality = Quality::CD, .channels = Channels::Mono}};
         QTest::newRow("'--' ends the options")
             << QStringList{"--record", "--"} << ProgramOptions{.record = true};
     }
@@ -174,7 +176,7 @@ class TestProgramOptions : public QObject {
         row("quality in capitals", {"--record", "--quality", "CD"},
             "--quality 'CD' is not one of telephone, radio, cd");
         row("unknown channels", {"--record", "--channels", "5.1"},
-            "--channels '5.1' is not one of mono, stereo");
+            "--channels '5.1' is not one of mono, mono16, stereo");
         row("unknown format", {"--record", "--format", "aac"},
             "--format 'aac' is not one of wav, flac, opus, vorbis, mp3");
         row("format in capitals", {"--record", "--format", "FLAC"},

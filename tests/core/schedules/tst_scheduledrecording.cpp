@@ -74,7 +74,7 @@ class TestScheduledRecording : public QObject {
             << ScheduledRecording{kMonWed, true,
                                   RecordingRequest{.minutes = 90,
                                                    .quality = Quality::Radio,
-                                                   .stereo = false,
+                                                   .channels = Channels::Mono,
                                                    .format = "wav",
                                                    .input = "alsa_input.usb-Mic-00.mono"}}
             << "\"/usr/bin/tandix-audio-recorder\" \"--record\" \"--no-window\" \"--scheduled\" "

@@ -867,7 +867,10 @@ class TestMainWindow : public QObject {
 
         Find<QPushButton>(form, "recordButton")->click();
         QCOMPARE(run.recorder->encoding(), chosen);
-        QCOMPARE(run.capture.formats, QList<AudioFormat>{FormatFor(Quality::CD, true)});
+        QCOMPARE(run.recorder->format(), FormatFor(Quality::CD, true));
+        // Opus takes the rate of its own nearest CD quality.
+        QCOMPARE(run.capture.formats.value(0).samplesPerSecond,
+                 chosen.format == FileFormat::Opus ? 48000 : 44100);
         QCOMPARE(Find<QLabel>(form, "statusLine")->text(), status);
         Find<QPushButton>(form, "stopButton")->click();
 
@@ -1050,7 +1053,7 @@ class TestMainWindow : public QObject {
                                          "split=minutes\nsplit-amount=30\n");
         MainWindow& form = run.Load();
         QCOMPARE(run.recorder->state(), RecorderState::Recording);
-        QCOMPARE(run.capture.formats, QList<AudioFormat>{(AudioFormat{44100, 1, 16})});
+        QCOMPARE(run.capture.formats, QList<AudioFormat>{(AudioFormat{48000, 1, 16})});
         QCOMPARE(run.recorder->encoding(), (Encoding{FileFormat::Opus, 64}));
         QCOMPARE(run.recorder->split(), (SplitRule{SplitRule::Kind::Minutes, 30}));
         QCOMPARE(Find<QLabel>(form, "statusLine")->text(),

@@ -183,7 +183,8 @@ QString ExecStart(const QString& name, const QString& arguments, const QString& 
 }
 
 ScheduledRecording StationAtEight(const QString& folder) {
-    RecordingRequest request{15, Quality::CD, true, "wav", "", "http://radio.example/live", folder};
+    RecordingRequest request{
+        15, Quality::CD, Channels::Stereo, "wav", "", "http://radio.example/live", folder};
     return {Schedule{Schedule::Repeat::Daily, {}, QTime(8, 0), {}}, false, request};
 }
 
@@ -287,23 +288,27 @@ class TestScheduledTasks : public QObject {
         QTest::addColumn<int>("source"); // in kSources
         QTest::addColumn<QString>("quality");
         QTest::addColumn<QString>("channels");
+        QTest::addColumn<QString>("format");
         QTest::addColumn<bool>("wake");
         QTest::addColumn<QString>("arguments");
         QTest::addColumn<QStringList>("row");
         QTest::newRow("daily from a station")
             << "daily" << QTime(8, 0) << QDate() << -1 << 15 << 3 << "CD"
-            << "Stereo" << false
+            << "Stereo"
+            << "WAV" << false
             << "--minutes 15 --quality cd --channels stereo --format wav --stream "
                "http://radio.example/live"
             << QStringList{"Daily at 08:00", "Mon 21 Dec 08:00", "15 min", "Radio Example"};
         QTest::newRow("Tuesdays from the default input")
             << "weekdays" << QTime(10, 0) << QDate() << 1 << 90 << 0 << "Radio"
-            << "Mono" << false << "--minutes 90 --quality radio --channels mono --format wav"
+            << "Mono 16-bit"
+            << "FLAC" << false << "--minutes 90 --quality radio --channels mono16 --format flac"
             << QStringList{"Tue at 10:00", "Tue 22 Dec 10:00", "90 min", "The default input"};
         QTest::newRow("once tomorrow from what the computer plays, waking")
             << "once" << QTime(20, 0) << QDate(2026, 12, 22) << -1 << 30 << 1 << "Telephone"
-            << "Stereo" << true
-            << "--minutes 30 --quality telephone --channels stereo --format wav --input monitor"
+            << "Stereo"
+            << "Opus" << true
+            << "--minutes 30 --quality telephone --channels stereo --format opus --input monitor"
             << QStringList{"Once on Tue 22 Dec 2026 at 20:00", "Tue 22 Dec 20:00", "30 min",
                            "What the computer plays"};
     }
@@ -317,6 +322,7 @@ class TestScheduledTasks : public QObject {
         QFETCH(int, source);
         QFETCH(QString, quality);
         QFETCH(QString, channels);
+        QFETCH(QString, format);
         QFETCH(bool, wake);
         QFETCH(QString, arguments);
         QFETCH(QStringList, row);
@@ -342,6 +348,7 @@ class TestScheduledTasks : public QObject {
         form.source->setCurrentIndex(source);
         form.quality->setCurrentText(quality);
         form.channels->setCurrentText(channels);
+        form.format->setCurrentText(format);
         form.wake->setChecked(wake);
         form.buttons->button(QDialogButtonBox::Ok)->click();
         QTRY_COMPARE(window.schedules->topLevelItemCount(), 1);
