@@ -98,10 +98,13 @@ void MainWindow::ConnectHandlers() {
     connect(&platform_.streamPlayer, &StreamPlayer::playing, this, &MainWindow::StreamPlaying);
     connect(&platform_.streamPlayer, &StreamPlayer::titleChanged, this,
             [this](const QString& title) {
+                recorder_.SetStreamTitle(title); // for the recording's tags
                 goButton->setToolTip(TitleForTip(title));
                 ShowStreamStatus(QStringLiteral("Playing: %1").arg(title), false);
             });
     connect(&platform_.streamPlayer, &StreamPlayer::stopped, this, [this](const QString& address) {
+        recorder_.SetStation({});
+        recorder_.SetStreamTitle({});
         goButton->setToolTip(QStringLiteral("Connect to Internet stream"));
         ShowStreamStatus(QStringLiteral("Ended: %1").arg(address), false);
     });

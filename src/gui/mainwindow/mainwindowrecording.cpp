@@ -47,6 +47,12 @@ void MainWindow::ConnectRecorder() {
         }
         ConvertAfterRecording(path);
     });
+    // A split recording goes on while each part is saved.
+    connect(&recorder_, &Recorder::partSaved, this, [this](const QString& path) {
+        ShowStatus(
+            QStringLiteral("Part saved as %1. Recording goes on.").arg(QFileInfo(path).fileName()),
+            false, path);
+    });
     // A scheduled recording ends the program once it is saved, also when
     // stopped by hand; the messages it left open end with it.
     connect(&recorder_, &Recorder::finished, this, [this] {

@@ -50,6 +50,8 @@ void MainWindow::Go() {
 // An address that Go started is added to the list when the list does not
 // hold it yet; one that fails is never kept.
 void MainWindow::StreamPlaying(const QString& address) {
+    recorder_.SetStation(address); // for the recording's tags
+    recorder_.SetStreamTitle({});
     goButton->setToolTip(address);
     ShowStreamStatus(QStringLiteral("Playing %1").arg(address), false);
     if (address != std::exchange(addressToRemember_, QString()))

@@ -7,6 +7,7 @@
 #include "platform/dialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -104,9 +105,10 @@ void RecoveryWindow::SaveChosen() {
         return;
     const UnsavedRecordings::Recording& recording = found_[row];
     const QString folder = folder_();
-    const QString name =
-        FreeName(folder, RecoveredBaseName(recording.started, recording.lastWritten, false));
-    const QString target = JoinPath(folder, name + QStringLiteral(".wav"));
+    const QString extension = QFileInfo(recording.path).suffix();
+    const QString name = FreeName(
+        folder, RecoveredBaseName(recording.started, recording.lastWritten, false), extension);
+    const QString target = JoinPath(folder, name + QLatin1Char('.') + extension);
     saving_ = true;
     UpdateButtons();
     status->setText(QStringLiteral("Saving as \"%1\"...").arg(QDir::toNativeSeparators(target)));
