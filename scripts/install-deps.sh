@@ -25,6 +25,11 @@ if [ "${1:-}" = test ]; then
         pulseaudio pulseaudio-utils libsndfile1-dev icecast2 ffmpeg curl
         dbus-daemon python3-dbusmock xvfb x11-utils dbus-x11
         desktop-file-utils appstream lintian
+        # the private PipeWire server, on which mono must sound as on
+        # PulseAudio: pipewire brings the PulseAudio protocol module, which
+        # the fixture runs with its own configuration; pipewire-pulse is left
+        # out, as its service would take a PulseAudio desktop's place at login
+        pipewire wireplumber
     )
 fi
 

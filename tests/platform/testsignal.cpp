@@ -9,30 +9,43 @@
 
 namespace {
 constexpr int kToneRate = 44100;
-}
 
-bool WriteSineFile(const QString& path, double seconds,
-                   const std::function<double(double)>& frequencyAt, double amplitude,
-                   bool leftOnly) {
+// A sine in `channels` channels, or in the left one of two only.
+bool WriteSine(const QString& path, double seconds,
+               const std::function<double(double)>& frequencyAt, double amplitude, int channels,
+               bool leftOnly) {
     SF_INFO info{};
     info.samplerate = kToneRate;
-    info.channels = 2;
+    info.channels = channels;
     info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!file)
         return false;
     const auto frames = static_cast<qint64>(seconds * kToneRate);
-    QVector<float> data(frames * 2);
+    QVector<float> data(frames * channels);
     double phase = 0;
     for (qint64 i = 0; i < frames; ++i) {
         const float value = static_cast<float>(amplitude * std::sin(phase));
-        data[2 * i] = value;
-        data[2 * i + 1] = leftOnly ? 0.0f : value;
+        for (int channel = 0; channel < channels; ++channel)
+            data[channels * i + channel] = leftOnly && channel > 0 ? 0.0f : value;
 
         phase += 2 * std::numbers::pi * frequencyAt(double(i) / kToneRate) / kToneRate;
     }
     const bool ok = sf_writef_float(file, data.constData(), frames) == frames;
     return sf_close(file) == 0 && ok;
+}
+
+} // namespace
+
+bool WriteSineFile(const QString& path, double seconds,
+                   const std::function<double(double)>& frequencyAt, double amplitude,
+                   bool leftOnly) {
+    return WriteSine(path, seconds, frequencyAt, amplitude, 2, leftOnly);
+}
+
+bool WriteMonoSineFile(const QString& path, double seconds,
+                       const std::function<double(double)>& frequencyAt, double amplitude) {
+    return WriteSine(path, seconds, frequencyAt, amplitude, 1, false);
 }
 
 SoundFile ReadSoundFile(const QString& path) {
@@ -49,21 +62,26 @@ SoundFile ReadSoundFile(const QString& path) {
     const sf_count_t read = sf_readf_float(file, all.data(), info.frames);
     sf_close(file);
     sound.firstChannel.resize(read);
-    for (sf_count_t i = 0; i < read; ++i)
+    sound.secondChannel.resize(info.channels > 1 ? read : 0);
+    for (sf_count_t i = 0; i < read; ++i) {
         sound.firstChannel[i] = all[i * info.channels];
+        if (info.channels > 1)
+            sound.secondChannel[i] = all[i * info.channels + 1];
+    }
     sound.ok = read == info.frames;
     return sound;
 }
 
-double RmsDecibels(const SoundFile& sound, double fromSecond, double toSecond) {
+double RmsDecibels(const SoundFile& sound, double fromSecond, double toSecond, int channel) {
+    const QVector<float>& samples = channel == 0 ? sound.firstChannel : sound.secondChannel;
     const auto from = static_cast<qsizetype>(fromSecond * sound.samplesPerSecond);
-    const auto to = std::min(sound.firstChannel.size(),
-                             static_cast<qsizetype>(toSecond * sound.samplesPerSecond));
+    const auto to =
+        std::min(samples.size(), static_cast<qsizetype>(toSecond * sound.samplesPerSecond));
     if (to <= from)
         return -INFINITY;
     double sum = 0;
     for (qsizetype i = from; i < to; ++i)
-        sum += double(sound.firstChannel[i]) * sound.firstChannel[i];
+        sum += double(samples[i]) * samples[i];
     return 10 * std::log10(sum / double(to - from));
 }
 

@@ -12,12 +12,16 @@
 bool WriteSineFile(const QString& path, double seconds,
                    const std::function<double(double)>& frequencyAt, double amplitude,
                    bool leftOnly = false);
+// The same sine in a 16-bit mono 44100 Hz WAV.
+bool WriteMonoSineFile(const QString& path, double seconds,
+                       const std::function<double(double)>& frequencyAt, double amplitude);
 
 // Sound bytes that rise in a ramp, so that every byte is known and a byte
 // out of place shows.
 QByteArray Ramp(qint64 bytes);
 
-// A WAV file read back: its format and its first channel as floats in [-1, 1).
+// A WAV file read back: its format and its first two channels as floats in
+// [-1, 1).
 struct SoundFile {
     bool ok = false;
     int format = 0; // libsndfile's format word: major type | sample type
@@ -25,13 +29,15 @@ struct SoundFile {
     int channels = 0;
     qint64 frames = 0;
     QVector<float> firstChannel;
+    QVector<float> secondChannel; // empty for mono
 
     double seconds() const { return samplesPerSecond ? double(frames) / samplesPerSecond : 0; }
 };
 SoundFile ReadSoundFile(const QString& path);
 
-// RMS level in dB relative to full scale over [fromSecond, toSecond).
-double RmsDecibels(const SoundFile& sound, double fromSecond, double toSecond);
+// RMS level in dB relative to full scale over [fromSecond, toSecond), of the
+// first channel or the second.
+double RmsDecibels(const SoundFile& sound, double fromSecond, double toSecond, int channel = 0);
 
 // The frequency of a sine in each consecutive window, by counting zero crossings.
 QVector<double> WindowFrequencies(const SoundFile& sound, double windowSeconds);

@@ -1,5 +1,7 @@
 #include "pulsecapture.h"
 
+#include "core/recording/downmix.h"
+
 #include <pulse/pulseaudio.h>
 
 namespace {
@@ -30,7 +32,7 @@ pa_sample_spec SampleSpec(const AudioFormat& format) {
 PulseCapture::PulseCapture(const QByteArray& server, const AudioFormat& format, Sink sink,
                            const QByteArray& source, int fragmentBytes)
     : server_(server), source_(source), fragmentBytes_(fragmentBytes), format_(format),
-      sink_(std::move(sink)) {
+      captureFormat_(CaptureFormat(format)), downmix_(format), sink_(std::move(sink)) {
 }
 
 PulseCapture::~PulseCapture() {
@@ -78,17 +80,20 @@ bool PulseCapture::Start(QString* error) {
 // the capture's format from `source`, connected; false when it cannot even be
 // asked for.
 bool PulseCapture::ConnectStream(const QByteArray& source) {
-    const pa_sample_spec sampleSpec = SampleSpec(format_);
+    const pa_sample_spec sampleSpec = SampleSpec(captureFormat_);
     stream_ = pa_stream_new(context_, "Recording", &sampleSpec, nullptr);
     if (!stream_)
         return false;
+    downmix_.Restart();
     pa_stream_set_state_callback(stream_, &PulseCapture::OnStreamState, this);
     pa_stream_set_read_callback(stream_, &PulseCapture::OnReadable, this);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
+    // The caller's fragment is of its own format: as long in time.
     attr.fragsize = fragmentBytes_ > 0
-                        ? static_cast<uint32_t>(fragmentBytes_)
+                        ? static_cast<uint32_t>(fragmentBytes_ / format_.bytesPerFrame() *
+                                                captureFormat_.bytesPerFrame())
                         : static_cast<uint32_t>(pa_usec_to_bytes(kFragmentUsec, &sampleSpec));
     // Without a source name the stream records from the server's default
     // source and follows it when the user picks another one.
@@ -183,13 +188,17 @@ void PulseCapture::Halt() {
 }
 
 void PulseCapture::ReadAvailable() {
+    const bool converting = captureFormat_ != format_;
     while (pa_stream_readable_size(stream_) > 0) {
         const void* data = nullptr;
         size_t bytes = 0;
         if (pa_stream_peek(stream_, &data, &bytes) < 0 || bytes == 0)
             return;
         // Null data is a hole in the stream: nothing was captured.
-        if (data && !halted_) {
+        if (!data) {
+            if (converting)
+                downmix_.Skip(static_cast<qint64>(bytes));
+        } else if (!halted_) {
             if (lost_) {
                 lost_ = false;
                 StopRetrying();
@@ -200,7 +209,12 @@ void PulseCapture::ReadAvailable() {
                                    QByteArray(source ? source : ""));
                 }
             }
-            sink_(data, static_cast<qint64>(bytes));
+            if (!converting) {
+                sink_(data, static_cast<qint64>(bytes));
+            } else if (const QByteArrayView sound = downmix_.Take(data, static_cast<qint64>(bytes));
+                       !sound.isEmpty()) {
+                sink_(sound.data(), sound.size());
+            }
         }
         pa_stream_drop(stream_);
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/recording/audioformat.h"
+#include "core/recording/downmixstream.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,7 +18,9 @@ struct pa_time_event;
 struct timeval;
 
 // One record stream from a source of the audio server, in a fixed format.
-// Sound is handed to the sink on the audio thread as it arrives.
+// Sound is handed to the sink on the audio thread as it arrives. The server
+// is asked for 16-bit stereo, which is mixed down here for a mono or 8-bit
+// format, so that mono is the average of the channels on every server.
 class PulseCapture {
   public:
     // Called on the audio thread, never at the same time as a call of this class.
@@ -36,7 +39,7 @@ class PulseCapture {
 
     // `server` empty: the server that libpulse finds by itself. `source`
     // empty: the server's default source, followed when the user changes it.
-    // `fragmentBytes` 0: 25 ms.
+    // `fragmentBytes`, of sound in `format`; 0: 25 ms.
     PulseCapture(const QByteArray& server, const AudioFormat& format, Sink sink,
                  const QByteArray& source = {}, int fragmentBytes = 0);
     ~PulseCapture(); // stops
@@ -86,6 +89,8 @@ class PulseCapture {
     QByteArray source_;
     int fragmentBytes_;
     AudioFormat format_;
+    AudioFormat captureFormat_; // what the server is asked for
+    DownmixStream downmix_;     // used when the two differ
     Sink sink_;
     Recovery recovery_;
     pa_threaded_mainloop* mainloop_ = nullptr;
