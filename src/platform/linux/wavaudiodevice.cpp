@@ -339,7 +339,8 @@ void WaveAudioDevice::TakeSound(const void* sound, qint64 bytes) {
     const QList<SoundFlow::Step> steps =
         flow_->Feed(peaks_.data(), frames, scratch_ ? scratch_->fileBytes() : 0);
     qint64 done = 0; // frames of this block gone through
-    for (const SoundFlow::Step& step : steps) {
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const SoundFlow::Step& step = steps[i];
         const char* at = data + done * frameBytes;
         switch (step.kind) {
         case SoundFlow::Step::Kind::Skip:
@@ -356,6 +357,9 @@ void WaveAudioDevice::TakeSound(const void* sound, qint64 bytes) {
                 return;
             break;
         case SoundFlow::Step::Kind::EndPart:
+            // The last part is the recording the recorder saves as after Stop.
+            if (i + 1 < steps.size() && steps[i + 1].kind == SoundFlow::Step::Kind::EndRecording)
+                break;
             EndPart(Before(now, frames - done, format_));
             break;
         case SoundFlow::Step::Kind::EndRecording:
