@@ -17,13 +17,13 @@ bool WriteSineFile(const QString& path, double seconds,
 // out of place shows.
 QByteArray Ramp(qint64 bytes);
 
-// A WAV file read back: its format and its first channel as floats in [-1, 1).
+// A sound file read back: its format and its first channel as floats in [-1, 1).
 struct SoundFile {
-    bool ok = false;
-    int format = 0; // libsndfile's format word: major type | sample type
+    bool ok = false; // read without an error, and as long as its header says
+    int format = 0;  // libsndfile's format word: major type | sample type
     int samplesPerSecond = 0;
     int channels = 0;
-    qint64 frames = 0;
+    qint64 frames = 0; // as the header states
     QVector<float> firstChannel;
 
     double seconds() const { return samplesPerSecond ? double(frames) / samplesPerSecond : 0; }

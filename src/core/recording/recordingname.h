@@ -16,5 +16,7 @@ QString RecoveredBaseName(const QDateTime& started, const QDateTime& lastSound, 
 // The letters added to a base name that is taken: "" first, then "B", "C",
 // "D", on to "Z", then "AA", "AB" ... so that a free name always exists.
 QString NameSuffix(int index);
-// The first name, without ".wav", that `folder` does not hold as a file.
-QString FreeName(const QString& folder, const QString& base);
+// The first name, without its ending, that `folder` does not hold as a file
+// with the `ending` ("wav", "flac", ...).
+QString FreeName(const QString& folder, const QString& base,
+                 const QString& ending = QStringLiteral("wav"));
