@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing. With no argument, what the
-# program needs to build and run; with "test", also what the tests need.
+# program needs to build and run; with "test", also what the tests need; with
+# "bench", also the reference encoders that bench/encode_cpu.sh compares with.
 # Runs apt-get directly as root, through sudo otherwise.
 set -euo pipefail
 
@@ -8,6 +9,9 @@ packages=(
     # build, hardened with Debian's flags (dpkg-buildflags)
     cmake g++ make pkg-config dpkg-dev qt6-base-dev qt6-svg-dev libpulse-dev
     libgstreamer1.0-dev libgstreamer-plugins-base1.0-dev
+    # the recording formats: WAV, FLAC, Ogg Opus, Ogg Vorbis and MP3 (its
+    # runtime library brings libFLAC, libopus, libvorbis, LAME and mpg123)
+    libsndfile1-dev
     # run natively on Wayland (GNOME's and KDE's default session)
     qt6-wayland
     # run: playing streams (Icecast/Shoutcast MP3, Ogg, AAC, HLS) to the sound
@@ -17,12 +21,13 @@ packages=(
 )
 if [ "${1:-}" = test ]; then
     packages+=(
-        # the private audio server and its tools, reading WAV files back, the
-        # private Icecast radio and its source, a private system bus with a
-        # stand-in logind, an X server, its window lister and the session bus
-        # launcher of a plain X11 login, and checking the installed desktop
-        # entry, the AppStream file and the Debian package
-        pulseaudio pulseaudio-utils libsndfile1-dev icecast2 ffmpeg curl
+        # the private audio server and its tools, the private Icecast radio
+        # and its source (ffmpeg, whose ffprobe also reads recordings back), a
+        # private system bus with a stand-in logind, an X server, its window
+        # lister and the session bus launcher of a plain X11 login, and
+        # checking the installed desktop entry, the AppStream file and the
+        # Debian package
+        pulseaudio pulseaudio-utils icecast2 ffmpeg curl
         dbus-daemon python3-dbusmock xvfb x11-utils dbus-x11
         desktop-file-utils appstream lintian
         # the private PipeWire server, on which mono must sound as on
@@ -31,6 +36,10 @@ if [ "${1:-}" = test ]; then
         # out, as its service would take a PulseAudio desktop's place at login
         pipewire wireplumber
     )
+fi
+if [ "${1:-}" = bench ]; then
+    # the reference encoders of bench/encode_cpu.sh (lame is there already)
+    packages+=(flac opus-tools vorbis-tools)
 fi
 
 missing=()

@@ -179,7 +179,7 @@ else
         "Version|$version"
         "Section|sound"
         "Priority|optional"
-        "Depends|gstreamer1.0-libav gstreamer1.0-plugins-bad gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio libc6 libgcc-s1 libglib2.0-0 libgstreamer-plugins-base1.0-0 libgstreamer1.0-0 libpulse0 libqt6core6 libqt6dbus6 libqt6gui6 libqt6network6 libqt6svg6 libqt6widgets6 libstdc++6 qt6-qpa-plugins qt6-wayland"
+        "Depends|gstreamer1.0-libav gstreamer1.0-plugins-bad gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-pulseaudio libc6 libgcc-s1 libglib2.0-0 libgstreamer-plugins-base1.0-0 libgstreamer1.0-0 libpulse0 libqt6core6 libqt6dbus6 libqt6gui6 libqt6network6 libqt6svg6 libqt6widgets6 libsndfile1 libstdc++6 qt6-qpa-plugins qt6-wayland"
         "Recommends|lame xdg-utils"
         "Suggests|pavucontrol"
     )

@@ -58,17 +58,18 @@ SoundFile ReadSoundFile(const QString& path) {
     sound.samplesPerSecond = info.samplerate;
     sound.channels = info.channels;
     sound.frames = info.frames;
-    QVector<float> all(info.frames * info.channels);
-    const sf_count_t read = sf_readf_float(file, all.data(), info.frames);
-    sf_close(file);
-    sound.firstChannel.resize(read);
-    sound.secondChannel.resize(info.channels > 1 ? read : 0);
-    for (sf_count_t i = 0; i < read; ++i) {
-        sound.firstChannel[i] = all[i * info.channels];
-        if (info.channels > 1)
-            sound.secondChannel[i] = all[i * info.channels + 1];
+    // Read to the end in blocks: a damaged file may state any length.
+    constexpr sf_count_t kBlock = 65536;
+    QVector<float> block(kBlock * info.channels);
+    for (sf_count_t read; (read = sf_readf_float(file, block.data(), kBlock)) > 0;) {
+        for (sf_count_t i = 0; i < read; ++i) {
+            sound.firstChannel.append(block[i * info.channels]);
+            if (info.channels > 1)
+                sound.secondChannel.append(block[i * info.channels + 1]);
+        }
     }
-    sound.ok = read == info.frames;
+    sound.ok = sf_error(file) == SF_ERR_NO_ERROR && sound.firstChannel.size() == info.frames;
+    sf_close(file);
     return sound;
 }
 

@@ -23,11 +23,11 @@ QByteArray Ramp(qint64 bytes);
 // A WAV file read back: its format and its first two channels as floats in
 // [-1, 1).
 struct SoundFile {
-    bool ok = false;
-    int format = 0; // libsndfile's format word: major type | sample type
+    bool ok = false; // read without an error, and as long as its header says
+    int format = 0;  // libsndfile's format word: major type | sample type
     int samplesPerSecond = 0;
     int channels = 0;
-    qint64 frames = 0;
+    qint64 frames = 0; // as the header states
     QVector<float> firstChannel;
     QVector<float> secondChannel; // empty for mono
 

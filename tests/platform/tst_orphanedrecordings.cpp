@@ -1,5 +1,6 @@
 // Recordings a crash left in the folder of unsaved recordings: found, their
 // headers made true, saved or deleted, and never while a recorder holds them.
+#include "platform/linux/encodedscratchfile.h"
 #include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/scratchwavfile.h"
 #include "platform/testsignal.h"
@@ -12,11 +13,14 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cmath>
 #include <fcntl.h>
 #include <optional>
 #include <sndfile.h>
 #include <sys/file.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(FileFormat)
 
 namespace {
 
@@ -306,6 +310,10 @@ class TestOrphanedRecordings : public QObject {
         const QByteArray other = LibsndfileWav();
         QVERIFY(other.size() > 80);
         QTest::newRow("another program's WAV") << "other.wav" << other << int(File);
+        QTest::newRow("text as FLAC") << "x.flac" << text << int(File);
+        QTest::newRow("empty Opus") << "empty.opus" << QByteArray() << int(File);
+        QTest::newRow("text as Ogg") << "x.ogg" << text << int(File);
+        QTest::newRow("text as MP3") << "x.mp3" << text << int(File);
         QTest::newRow("folder") << "y.wav" << QByteArray() << int(Folder);
         QTest::newRow("link to an orphan") << "z.wav" << StaleOrphan() << int(Link);
     }
@@ -368,6 +376,64 @@ class TestOrphanedRecordings : public QObject {
         QVERIFY(orphans.Find().isEmpty());
         QVERIFY(QDir(music.path()).entryList(QDir::Hidden | QDir::Files) ==
                 QStringList{"concert.wav"}); // no copy left beside it
+    }
+
+    // What a kill leaves of a recording in an encoded format: found with its
+    // length, made playable, and saved in its own format.
+    void encodedRecordingIsFoundAndSavedWithItsEnding_data() {
+        QTest::addColumn<FileFormat>("fileFormat");
+        QTest::addColumn<int>("major"); // libsndfile's container
+        QTest::newRow("FLAC") << FileFormat::Flac << int(SF_FORMAT_FLAC);
+        QTest::newRow("Opus") << FileFormat::Opus << int(SF_FORMAT_OGG);
+        QTest::newRow("Vorbis") << FileFormat::Vorbis << int(SF_FORMAT_OGG);
+        QTest::newRow("MP3") << FileFormat::Mp3 << int(SF_FORMAT_MPEG);
+    }
+
+    void encodedRecordingIsFoundAndSavedWithItsEnding() {
+        QFETCH(FileFormat, fileFormat);
+        QFETCH(int, major);
+        QTemporaryDir dir;
+        QTemporaryDir music;
+        const QString ending = FileExtension(fileFormat);
+        const QString name = "unsaved-20261217-034305-19468-0." + ending;
+        {
+            // Copied while it is written: what a kill at that moment leaves.
+            const AudioFormat format{48000, 2, 16};
+            auto live = EncodedScratchFile::Create(dir.filePath("live"), format,
+                                                   StandardEncoding(fileFormat), {"A concert"});
+            QVERIFY(live);
+            const QByteArray sound = Ramp(4 * format.bytesPerSecond());
+            for (qsizetype at = 0; at < sound.size(); at += 4800)
+                QVERIFY(live->Append(sound.constData() + at, 4800));
+            QVERIFY(QFile::copy(live->path(), dir.filePath(name)));
+            live->Discard();
+            QVERIFY(QDir(dir.path()).rmdir("live"));
+        }
+        QFile orphan(dir.filePath(name));
+        QVERIFY(orphan.open(QIODevice::ReadWrite));
+        QVERIFY(orphan.setFileTime(kLastSound, QFileDevice::FileModificationTime));
+        orphan.close();
+
+        OrphanedRecordings orphans(dir.path());
+        const QList<UnsavedRecordings::Recording> found = orphans.Find();
+        QCOMPARE(found.size(), 1);
+        QCOMPARE(found[0].path, dir.filePath(name));
+        QCOMPARE(found[0].started, QDateTime(QDate(2026, 12, 17), QTime(3, 43, 5)));
+        QCOMPARE(found[0].lastWritten, kLastSound);
+        QCOMPARE(LastModified(found[0].path), kLastSound);
+        // What the encoder still held is lost: at most a second here.
+        QVERIFY2(found[0].milliseconds > 3000 && found[0].milliseconds <= 4000,
+                 qPrintable(QString::number(found[0].milliseconds)));
+
+        const QString target = music.filePath("concert." + ending);
+        QString reason;
+        QVERIFY2(SaveAndWait(orphans, found[0], target, &reason), qPrintable(reason));
+        QVERIFY(orphans.Find().isEmpty());
+        const SoundFile saved = ReadSoundFile(target);
+        QVERIFY(saved.ok);
+        QCOMPARE(saved.format & SF_FORMAT_TYPEMASK, major);
+        QVERIFY2(std::abs(saved.seconds() * 1000 - found[0].milliseconds) <= 30,
+                 qPrintable(QString("%1 s").arg(saved.seconds())));
     }
 
     void saveRefusesAndKeepsTheRecording_data() {

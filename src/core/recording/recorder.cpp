@@ -410,9 +410,9 @@ void Recorder::SaveUnsaved(QList<UnsavedRecordings::Recording> left, QStringList
     const UnsavedRecordings::Recording recording = left.first();
     const QString folder = folders.takeFirst();
     const QString base = RecoveredBaseName(recording.started, recording.lastWritten, true);
-    const QString extension = QFileInfo(recording.path).suffix();
-    const QString target =
-        JoinPath(folder, FreeName(folder, base, extension) + QLatin1Char('.') + extension);
+    // Saved in its own format: the ending of the file it was recorded into.
+    const QString ending = QFileInfo(recording.path).suffix();
+    const QString target = JoinPath(folder, FreeName(folder, base, ending) + '.' + ending);
     ports_.unsavedRecordings.Save(
         recording, target, this,
         [this, left, folders, target](bool saved, const QString& reason) mutable {

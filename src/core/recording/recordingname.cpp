@@ -32,10 +32,10 @@ QString NameSuffix(int index) {
     return letters;
 }
 
-QString FreeName(const QString& folder, const QString& base, const QString& extension) {
+QString FreeName(const QString& folder, const QString& base, const QString& ending) {
     for (int index = 0;; ++index) {
         const QString name = base + NameSuffix(index);
-        if (!FileExists(JoinPath(folder, name + QLatin1Char('.') + extension)))
+        if (!FileExists(JoinPath(folder, name + '.' + ending)))
             return name;
     }
 }

@@ -17,6 +17,6 @@ QString RecoveredBaseName(const QDateTime& started, const QDateTime& lastSound, 
 // "D", on to "Z", then "AA", "AB" ... so that a free name always exists.
 QString NameSuffix(int index);
 // The first name, without its ending, that `folder` does not hold as a file
-// with the ending `extension`.
+// with the `ending` ("wav", "flac", ...).
 QString FreeName(const QString& folder, const QString& base,
-                 const QString& extension = QStringLiteral("wav"));
+                 const QString& ending = QStringLiteral("wav"));

@@ -19,9 +19,14 @@ namespace {
 
 const QString kTitle = QStringLiteral("Tandix Audio Recorder");
 
+// A recording keeps the format, and so the ending, it was recorded in.
+QString Ending(const UnsavedRecordings::Recording& recording) {
+    return QFileInfo(recording.path).suffix();
+}
+
 QString DisplayName(const UnsavedRecordings::Recording& recording) {
-    return RecoveredBaseName(recording.started, recording.lastWritten, false) +
-           QStringLiteral(".wav");
+    return RecoveredBaseName(recording.started, recording.lastWritten, false) + '.' +
+           Ending(recording);
 }
 
 } // namespace
@@ -105,10 +110,10 @@ void RecoveryWindow::SaveChosen() {
         return;
     const UnsavedRecordings::Recording& recording = found_[row];
     const QString folder = folder_();
-    const QString extension = QFileInfo(recording.path).suffix();
-    const QString name = FreeName(
-        folder, RecoveredBaseName(recording.started, recording.lastWritten, false), extension);
-    const QString target = JoinPath(folder, name + QLatin1Char('.') + extension);
+    const QString name =
+        FreeName(folder, RecoveredBaseName(recording.started, recording.lastWritten, false),
+                 Ending(recording));
+    const QString target = JoinPath(folder, name + '.' + Ending(recording));
     saving_ = true;
     UpdateButtons();
     status->setText(QStringLiteral("Saving as \"%1\"...").arg(QDir::toNativeSeparators(target)));

@@ -1,6 +1,8 @@
 #include "orphanedrecordings.h"
 
 #include "core/recording/audioformat.h"
+#include "core/recording/encoding.h"
+#include "encodedscratchrepair.h"
 #include "savefile.h"
 #include "scratchwavheader.h"
 
@@ -102,15 +104,37 @@ class LockedFile {
     struct stat status_ {};
 };
 
+// The milliseconds of sound in a recording of `format`, its header made true
+// and, for the encoded formats, its torn end cut and its stream ended. The
+// modification time stays what it was.
+std::optional<qint64> RepairedLength(const LockedFile& file, FileFormat format, qint64 riffLimit) {
+    if (format == FileFormat::Wav) {
+        const std::optional<ScratchSound> sound = Repair(file.fd(), file.status(), riffLimit);
+        if (!sound)
+            return std::nullopt;
+        return qint64(sound->bytes / sound->format.bytesPerFrame() * 1000 /
+                      sound->format.samplesPerSecond);
+    }
+    const std::optional<qint64> milliseconds =
+        RepairEncodedFile(file.fd(), format, RepairMode::EndTheStream);
+    struct stat now {};
+    if (fstat(file.fd(), &now) == 0 && (now.st_mtim.tv_sec != file.status().st_mtim.tv_sec ||
+                                        now.st_mtim.tv_nsec != file.status().st_mtim.tv_nsec)) {
+        const timespec times[2] = {{0, UTIME_OMIT}, file.status().st_mtim};
+        futimens(file.fd(), times);
+    }
+    return milliseconds;
+}
+
 QDateTime ModificationTime(const struct stat& status) {
     return QDateTime::fromMSecsSinceEpoch(qint64(status.st_mtim.tv_sec) * 1000 +
                                           status.st_mtim.tv_nsec / 1000000);
 }
 
-// The recorder names its files after the moment it began: unsaved-DATE-TIME-PID-N.wav.
+// The recorder names its files after the moment it began: unsaved-DATE-TIME-PID-N.EXT.
 QDateTime StartFromName(const QString& name) {
     static const QRegularExpression pattern(
-        QStringLiteral("^unsaved-(\\d{8}-\\d{6})-\\d+-\\d+\\.wav$"));
+        QStringLiteral("^unsaved-(\\d{8}-\\d{6})-\\d+-\\d+\\.(wav|flac|opus|ogg|mp3)$"));
     const QRegularExpressionMatch match = pattern.match(name);
     return match.hasMatch()
                ? QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmmss"))
@@ -148,17 +172,21 @@ OrphanedRecordings::OrphanedRecordings(QString folder, qint64 riffLimit)
 QList<UnsavedRecordings::Recording> OrphanedRecordings::Find() {
     QList<Recording> found;
     const QDir folder(folder_);
+    QStringList patterns;
+    for (const FileFormat format :
+         {FileFormat::Wav, FileFormat::Flac, FileFormat::Opus, FileFormat::Vorbis, FileFormat::Mp3})
+        patterns.append(QStringLiteral("*.") + FileExtension(format));
     // Every kind of entry: what is not a regular file is told apart on the open file.
-    const QStringList names =
-        folder.entryList({QStringLiteral("*.wav")}, QDir::AllEntries | QDir::System |
-                                                        QDir::NoDotAndDotDot | QDir::CaseSensitive);
+    const QStringList names = folder.entryList(
+        patterns, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::CaseSensitive);
     for (const QString& name : names) {
         const QString path = folder.filePath(name);
         const LockedFile file(path);
         if (file.error() != 0)
             continue;
-        const std::optional<ScratchSound> sound = Repair(file.fd(), file.status(), riffLimit_);
-        if (!sound)
+        const std::optional<qint64> milliseconds =
+            RepairedLength(file, *FileFormatOfExtension(QFileInfo(name).suffix()), riffLimit_);
+        if (!milliseconds)
             continue;
         Recording recording;
         recording.path = path;
@@ -168,8 +196,7 @@ QList<UnsavedRecordings::Recording> OrphanedRecordings::Find() {
             recording.started = QFileInfo(path).birthTime();
         if (!recording.started.isValid())
             recording.started = recording.lastWritten;
-        recording.milliseconds = qint64(sound->bytes / sound->format.bytesPerFrame() * 1000 /
-                                        sound->format.samplesPerSecond);
+        recording.milliseconds = *milliseconds;
         found.append(recording);
     }
     std::sort(found.begin(), found.end(), [](const Recording& a, const Recording& b) {

@@ -522,28 +522,35 @@ class TestRecorder : public QObject {
         QCOMPARE(bench.recorder.state(), RecorderState::Recording);
     }
 
+    // Each in the format it was recorded in, which its ending tells; a name
+    // taken in that format is passed over.
+    void unattendedRecoverySavesIntoTheRecordingFolderElseTheRescueFolder_data() {
+        QTest::addColumn<QString>("ending");
+        QTest::newRow("WAV") << "wav";
+        QTest::newRow("FLAC") << "flac";
+        QTest::newRow("MP3") << "mp3";
+    }
+
     void unattendedRecoverySavesIntoTheRecordingFolderElseTheRescueFolder() {
+        QFETCH(QString, ending);
         Bench bench;
-        const UnsavedRecordings::Recording left{"/unsaved/a.wav",
+        const QString base = "TandixRecording_03-14-2006_09-00to09-30_recovered";
+        QFile taken(bench.folder() + "/" + base + "." + ending);
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        taken.close();
+        const UnsavedRecordings::Recording left{"/unsaved/a." + ending,
                                                 QDateTime(QDate(2006, 3, 14), QTime(9, 0)),
                                                 QDateTime(QDate(2006, 3, 14), QTime(9, 30)), 1000};
         bench.unsaved.recordings = {left};
         bench.recorder.SaveUnsavedRecordings();
-        QCOMPARE(bench.unsaved.log,
-                 QStringList{"save /unsaved/a.wav to " + bench.folder() +
-                             "/TandixRecording_03-14-2006_09-00to09-30_recovered.wav"});
+        QCOMPARE(bench.unsaved.log, QStringList{"save /unsaved/a." + ending + " to " +
+                                                bench.folder() + "/" + base + "B." + ending});
         bench.unsaved.log.clear();
         bench.unsaved.recordings = {left};
         bench.recorder.SetFolder(bench.dir.filePath("missing"));
         bench.recorder.SaveUnsavedRecordings();
-        QVERIFY(bench.unsaved.log.value(0).endsWith(" to " + bench.rescue() +
-                                                    "/TandixRecording_03-14-2006_09-00to09-30_"
-                                                    "recovered.wav"));
-        // A recording in another format keeps its ending.
-        bench.unsaved.log.clear();
-        bench.unsaved.recordings = {{"/unsaved/b.opus", left.started, left.lastWritten, 1000}};
-        bench.recorder.SaveUnsavedRecordings();
-        QVERIFY(bench.unsaved.log.value(0).endsWith("_recovered.opus"));
+        QVERIFY(bench.unsaved.log.value(0).endsWith(" to " + bench.rescue() + "/" + base + "." +
+                                                    ending));
     }
 };
 

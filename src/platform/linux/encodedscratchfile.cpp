@@ -1,0 +1,338 @@
+#include "encodedscratchfile.h"
+
+#include "encodedscratchrepair.h"
+#include "id3v2tag.h"
+#include "repairio.h"
+#include "scratchfolder.h"
+
+#include <QFile>
+#include <QtEndian>
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
+// What libsndfile's virtual I/O works on: the file from `start` on.
+struct EncodedOutput {
+    int fd = -1;
+    qint64 start = 0; // MP3: after the ID3v2 tag
+    qint64 position = 0;
+    // Written on the thread that writes the sound, read by the one that splits recordings.
+    std::atomic<qint64> size = 0;
+    int error = 0;       // of the first write that failed; none is tried after it
+    bool closed = false; // discarded: nothing more is written
+};
+
+namespace {
+
+// PCM frames converted per call into libsndfile: more than the capture's
+// 25 ms pieces at any rate, so a piece takes one call.
+constexpr int kPieceFrames = 8192;
+
+EncodedOutput& Out(void* output) {
+    return *static_cast<EncodedOutput*>(output);
+}
+
+sf_count_t Length(void* output) {
+    return Out(output).size;
+}
+
+sf_count_t Seek(sf_count_t offset, int whence, void* output) {
+    EncodedOutput& out = Out(output);
+    const qint64 from = whence == SEEK_CUR   ? out.position
+                        : whence == SEEK_END ? out.size.load()
+                                             : 0;
+    if (from + offset < 0)
+        return -1;
+    out.position = from + offset;
+    return out.position;
+}
+
+sf_count_t Read(void* buffer, sf_count_t count, void* output) {
+    EncodedOutput& out = Out(output);
+    const QByteArray data = ReadAt(out.fd, out.start + out.position, count);
+    std::copy(data.begin(), data.end(), static_cast<char*>(buffer));
+    out.position += data.size();
+    return data.size();
+}
+
+sf_count_t Write(const void* buffer, sf_count_t count, void* output) {
+    EncodedOutput& out = Out(output);
+    if (out.error || out.closed)
+        return 0;
+    const auto* data = static_cast<const char*>(buffer);
+    sf_count_t done = 0;
+    while (done < count) {
+        const ssize_t n = pwrite(out.fd, data + done, size_t(count - done),
+                                 off_t(out.start + out.position + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            // A write that stops short without an error ran out of room.
+            out.error = n == 0 ? ENOSPC : errno;
+            break;
+        }
+        done += n;
+    }
+    out.position += done;
+    if (out.position > out.size)
+        out.size = out.position;
+    return done;
+}
+
+sf_count_t Tell(void* output) {
+    return Out(output).position;
+}
+
+int FormatWord(FileFormat format, const AudioFormat& pcm) {
+    switch (format) {
+    case FileFormat::Flac:
+        return SF_FORMAT_FLAC | (pcm.bitsPerSample == 8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
+    case FileFormat::Opus:
+        return SF_FORMAT_OGG | SF_FORMAT_OPUS;
+    case FileFormat::Vorbis:
+        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case FileFormat::Mp3:
+        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case FileFormat::Wav:
+        break;
+    }
+    return 0;
+}
+
+bool RateAllowed(FileFormat format, int rate) {
+    static constexpr int kOpusRates[] = {8000, 12000, 16000, 24000, 48000};
+    static constexpr int kMp3Rates[] = {8000,  11025, 12000, 16000, 22050,
+                                        24000, 32000, 44100, 48000};
+    if (format == FileFormat::Opus)
+        return std::find(std::begin(kOpusRates), std::end(kOpusRates), rate) !=
+               std::end(kOpusRates);
+    if (format == FileFormat::Mp3)
+        return std::find(std::begin(kMp3Rates), std::end(kMp3Rates), rate) != std::end(kMp3Rates);
+    return true;
+}
+
+// libsndfile 1.2 takes one "compression level" from 0.0 to 1.0 and turns it
+// into each encoder's setting, rounding down where the setting is a whole
+// number; half a unit more makes that the asked one:
+//  - FLAC: the compression level 0..8 is level * 8;
+//  - Vorbis: the quality 0..10 is (1 - level) * 10;
+//  - Opus: the bitrate per channel is (1 - level) * 250 + 6 kbit/s;
+//  - MP3 at a constant bitrate: top - level * (top - lowest) kbit/s, where
+//    MPEG-1 (32 kHz and up) runs 32..320, MPEG-2 (16..24 kHz) 8..160 and
+//    MPEG-2.5 (below 16 kHz) 8..64. A bitrate beyond the top is the top.
+double CompressionLevel(const Encoding& encoding, const AudioFormat& pcm) {
+    double level = 0;
+    switch (encoding.format) {
+    case FileFormat::Flac:
+        level = encoding.level / 8.0;
+        break;
+    case FileFormat::Vorbis:
+        level = 1 - encoding.level / 10.0;
+        break;
+    case FileFormat::Opus: {
+        const double perChannel = encoding.level * 1000.0 / pcm.channels;
+        level = 1 - (perChannel - 6000 + 0.5) / 250000;
+        break;
+    }
+    case FileFormat::Mp3: {
+        const int rate = pcm.samplesPerSecond;
+        const int top = rate >= 32000 ? 320 : rate >= 16000 ? 160 : 64;
+        const int lowest = rate >= 32000 ? 32 : 8;
+        const int kbps = std::clamp(encoding.level, lowest, top);
+        level = (top - kbps - 0.5) / (top - lowest);
+        break;
+    }
+    case FileFormat::Wav:
+        break;
+    }
+    return std::clamp(level, 0.0, 1.0);
+}
+
+} // namespace
+
+EncodedScratchFile::EncodedScratchFile(QString path, const AudioFormat& format,
+                                       const Encoding& encoding, int fd)
+    : path_(std::move(path)), format_(format), encoding_(encoding), fd_(fd),
+      output_(std::make_unique<EncodedOutput>()),
+      samples_(size_t(kPieceFrames) * size_t(format.channels)) {
+    output_->fd = fd;
+}
+
+EncodedScratchFile::~EncodedScratchFile() {
+    Finish();
+    if (lockFd_ >= 0)
+        close(lockFd_);
+}
+
+std::unique_ptr<EncodedScratchFile>
+EncodedScratchFile::Create(const QString& folder, const AudioFormat& pcm, const Encoding& encoding,
+                           const RecordingTags& tags, int* error) {
+    const auto fail = [error](int cause) -> std::unique_ptr<EncodedScratchFile> {
+        if (error)
+            *error = cause;
+        return nullptr;
+    };
+    if (!pcm.valid() || encoding.format == FileFormat::Wav ||
+        !RateAllowed(encoding.format, pcm.samplesPerSecond))
+        return fail(EINVAL);
+    if (const int cause = MakeScratchFolder(folder))
+        return fail(cause);
+    QString path;
+    const int fd = CreateScratchFile(folder, FileExtension(encoding.format), &path);
+    if (fd < 0)
+        return fail(errno);
+    std::unique_ptr<EncodedScratchFile> file(new EncodedScratchFile(path, pcm, encoding, fd));
+    if (!file->Open(tags)) {
+        const int cause = file->output_->error ? file->output_->error : EINVAL;
+        file->Discard();
+        return fail(cause);
+    }
+    if (error)
+        *error = 0;
+    return file;
+}
+
+bool EncodedScratchFile::Open(const RecordingTags& tags) {
+    const FileFormat format = encoding_.format;
+    if (format == FileFormat::Mp3) {
+        const QByteArray tag = Id3v2Tag(tags);
+        if (!WriteAt(fd_, 0, tag)) {
+            output_->error = errno ? errno : ENOSPC;
+            return false;
+        }
+        output_->start = tag.size();
+    }
+    static SF_VIRTUAL_IO io{Length, Seek, Read, Write, Tell};
+    SF_INFO info{};
+    info.samplerate = format_.samplesPerSecond;
+    info.channels = format_.channels;
+    info.format = FormatWord(format, format_);
+    sound_ = sf_open_virtual(&io, SFM_WRITE, &info, output_.get());
+    if (!sound_)
+        return false;
+    double level = CompressionLevel(encoding_, format_);
+    if (sf_command(sound_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) != SF_TRUE)
+        return false;
+    // After the level, which the bitrate mode then turns into a bitrate: set
+    // first, it answers false for want of a level.
+    if (format == FileFormat::Mp3) {
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        if (sf_command(sound_, SFC_SET_BITRATE_MODE, &mode, sizeof mode) != SF_TRUE)
+            return false;
+    }
+    if (format == FileFormat::Opus) {
+        // Its answer says nothing: libsndfile 1.2 takes the setting and answers false.
+        double latency = kOpusPageMilliseconds;
+        sf_command(sound_, SFC_SET_OGG_PAGE_LATENCY_MS, &latency, sizeof latency);
+    }
+    if (format != FileFormat::Mp3) {
+        // libsndfile adds its own name to the program's: "NAME (libsndfile-1.2.0)".
+        const std::pair<int, QString> strings[] = {{SF_STR_TITLE, tags.title},
+                                                   {SF_STR_DATE, tags.date},
+                                                   {SF_STR_SOFTWARE, kEncoderTag},
+                                                   {SF_STR_ALBUM, tags.station},
+                                                   {SF_STR_COMMENT, tags.streamTitle}};
+        for (const auto& [type, text] : strings) {
+            if (!text.isEmpty() && sf_set_string(sound_, type, text.toUtf8().constData()) != 0)
+                return false;
+        }
+    }
+    return true;
+}
+
+qint64 EncodedScratchFile::fileBytes() const {
+    return output_->start + output_->size;
+}
+
+bool EncodedScratchFile::Append(const void* data, qint64 bytes) {
+    if (!sound_ || writeFailed())
+        return false;
+    const qint64 whole = output_->size;
+    const int frameBytes = format_.bytesPerFrame();
+    const auto* in = static_cast<const uchar*>(data);
+    for (qint64 frames = bytes / frameBytes; frames > 0 && !output_->error;) {
+        const int piece = int(std::min<qint64>(frames, kPieceFrames));
+        const int count = piece * format_.channels;
+        // libsndfile's 32-bit samples: each format is scaled from them exactly.
+        if (format_.bitsPerSample == 8) {
+            for (int i = 0; i < count; ++i)
+                samples_[i] = (int(in[i]) - 128) * (1 << 24);
+        } else {
+            for (int i = 0; i < count; ++i)
+                samples_[i] = int(qFromLittleEndian<qint16>(in + 2 * i)) * (1 << 16);
+        }
+        if (sf_writef_int(sound_, samples_.data(), piece) != piece && !output_->error)
+            output_->error = EIO; // the encoder refused
+        in += qint64(piece) * frameBytes;
+        frames -= piece;
+    }
+    if (output_->error) {
+        FailWrite(whole);
+        return false;
+    }
+    bytes_ += bytes;
+    return true;
+}
+
+// The file is cut back to where this write began and from there to its last
+// whole frame or page, and its header made to say what it holds; nothing
+// more is written to it.
+void EncodedScratchFile::FailWrite(qint64 wholeSize) {
+    writeError_ = output_->error;
+    if (CutAt(fd_, output_->start + wholeSize))
+        RepairEncodedFile(fd_, encoding_.format, RepairMode::EndTheStream);
+}
+
+void EncodedScratchFile::UpdateHeader() {
+    if (sound_ && !writeFailed())
+        RepairEncodedFile(fd_, encoding_.format, RepairMode::StateTheSoundSoFar);
+}
+
+bool EncodedScratchFile::Finish(bool keepLocked) {
+    if (fd_ < 0)
+        return true;
+    bool ok = true;
+    if (sound_) {
+        const qint64 whole = output_->size;
+        const bool failedBefore = writeFailed();
+        const int closed = sf_close(sound_);
+        sound_ = nullptr;
+        if (!failedBefore && (output_->error || closed != 0)) {
+            if (!output_->error)
+                output_->error = EIO;
+            FailWrite(whole);
+            ok = false;
+        }
+    }
+    // A second descriptor of the same open file keeps its lock.
+    if (keepLocked && lockFd_ < 0)
+        lockFd_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+    if (close(fd_) != 0) {
+        if (ok)
+            writeError_ = errno;
+        ok = false;
+    }
+    fd_ = -1;
+    return ok;
+}
+
+void EncodedScratchFile::Discard() {
+    // Deleted while still locked, so no other copy of the program takes it up
+    // in between; the encoder's last words go nowhere.
+    QFile::remove(path_);
+    output_->closed = true;
+    if (sound_) {
+        sf_close(sound_);
+        sound_ = nullptr;
+    }
+    for (int* fd : {&fd_, &lockFd_}) {
+        if (*fd >= 0) {
+            close(*fd);
+            *fd = -1;
+        }
+    }
+}

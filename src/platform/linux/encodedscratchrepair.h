@@ -1,0 +1,37 @@
+#pragma once
+
+#include "core/recording/encoding.h"
+
+#include <QtGlobal>
+
+#include <optional>
+
+// Turning an encoded recording that a crash or a full disk cut short into a
+// file that plays in its own format, in place and by reading no more than
+// its head and its last few hundred kilobytes, so that even a recording of
+// many hours is repaired at once. What a kill leaves:
+//  - FLAC: STREAMINFO states no samples (the encoder writes the count only
+//    when it finishes), and the last frame may be torn;
+//  - Ogg Opus and Ogg Vorbis: no end-of-stream page, and the last page may
+//    be torn;
+//  - MP3: the first frame, which LAME keeps for its Info tag, is still
+//    zeros, and the last frame may be torn.
+
+enum class RepairMode {
+    // The file is whole for good: a torn end is cut off and the stream is
+    // ended (Ogg's end-of-stream flag).
+    EndTheStream,
+    // The file is still being written: the counts in its header are brought
+    // up to date with the sound that reached it, and nothing is cut.
+    StateTheSoundSoFar,
+};
+
+// The milliseconds of sound a locked file of `format` holds once its header
+// says so; nothing when it is not a file of that format or cannot be
+// written, and then it is left as it was.
+std::optional<qint64> RepairEncodedFile(int fd, FileFormat format, RepairMode mode);
+
+// The same for each format.
+std::optional<qint64> RepairFlacFile(int fd, RepairMode mode);
+std::optional<qint64> RepairOggFile(int fd, RepairMode mode);
+std::optional<qint64> RepairMp3File(int fd, RepairMode mode);
