@@ -90,11 +90,29 @@ bool WriteChirp(const QString& path, double seconds) {
         path, seconds, [](double t) { return 300 + 400 * t; }, 0.5);
 }
 
-// Chirp, silence, chirp: the second chirp a silence later.
+// Chirp, silence, chirp: the second chirp a silence later, the silence
+// true digital silence.
 bool WriteSoundSilenceSound(const QString& path, double sound, double silence) {
-    return WriteSineFile(
-        path, 2 * sound + silence,
-        [=](double t) { return t < sound || t >= sound + silence ? 300 + 400 * t : 0.0; }, 0.5);
+    constexpr int kRate = 44100;
+    SF_INFO info{};
+    info.samplerate = kRate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    if (!file)
+        return false;
+    const auto frames = qint64((2 * sound + silence) * kRate);
+    std::vector<short> data(size_t(frames) * 2);
+    double phase = 0;
+    for (qint64 i = 0; i < frames; ++i) {
+        const double t = double(i) / kRate;
+        phase += (300 + 400 * t) / kRate;
+        const bool sounding = t < sound || t >= sound + silence;
+        const auto value = short(sounding ? std::lround(16384 * std::sin(2 * M_PI * phase)) : 0);
+        data[size_t(i) * 2] = data[size_t(i) * 2 + 1] = value;
+    }
+    const bool written = sf_writef_short(file, data.data(), frames) == frames;
+    return sf_close(file) == 0 && written;
 }
 
 bool Play(const Installation& installation, QProcess& player, const QString& file) {
@@ -278,8 +296,12 @@ class TestRecordingFormats : public QObject {
                 firstPart = samples.frames();
             joined.insert(joined.end(), samples.data.begin(), samples.data.end());
         }
-        // The second part begins with the second chirp.
-        QCOMPARE(Onset(joined, firstPart), firstPart);
+        // The first part ends in silence, and the second begins with the
+        // second chirp (whose quarter-scale mark comes a few frames in).
+        const qint64 onset = Onset(joined, firstPart - 44100 / 2);
+        QVERIFY2(onset >= firstPart && onset < firstPart + 50,
+                 qPrintable(QString("%1 against %2").arg(onset).arg(firstPart)));
+        QVERIFY(std::abs(joined[size_t(firstPart) * 2]) > 0);
         const std::vector<short> beside = ReadRaw(installation.path("beside.raw"));
         const qint64 at = Onset(beside) - Onset(joined);
         const QString difference = Matches(joined, beside, at);
@@ -313,7 +335,8 @@ class TestRecordingFormats : public QObject {
         const Samples sound = Decode(QDir(output).filePath(saved.first()));
         QVERIFY(sound.ok);
         const qint64 onset = Onset(sound.data);
-        QVERIFY2(onset >= 0 && onset <= 2 * 44100, qPrintable(QString::number(onset)));
+        // The quarter-scale mark comes a few frames after the threshold.
+        QVERIFY2(onset >= 0 && onset <= 2 * 44100 + 100, qPrintable(QString::number(onset)));
         // The chirp (its first moments are below the onset's mark) and one
         // second of silence.
         const double after = double(sound.frames() - onset) / 44100;
