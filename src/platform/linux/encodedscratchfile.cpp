@@ -308,15 +308,11 @@ bool EncodedScratchFile::Finish(bool keepLocked) {
             ok = false;
         }
     }
-    // A second descriptor of the same open file keeps its lock.
-    if (keepLocked && lockFd_ < 0)
-        lockFd_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (close(fd_) != 0) {
+    if (const int error = CloseScratchFile(&fd_, &lockFd_, keepLocked)) {
         if (ok)
-            writeError_ = errno;
+            writeError_ = error;
         ok = false;
     }
-    fd_ = -1;
     return ok;
 }
 

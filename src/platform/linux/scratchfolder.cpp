@@ -37,6 +37,14 @@ int MakeScratchFolder(const QString& folder) {
     return S_ISDIR(status.st_mode) ? 0 : ENOTDIR;
 }
 
+int CloseScratchFile(int* fd, int* lockFd, bool keepLocked) {
+    if (keepLocked && *lockFd < 0)
+        *lockFd = fcntl(*fd, F_DUPFD_CLOEXEC, 0);
+    const int error = close(*fd) == 0 ? 0 : errno;
+    *fd = -1;
+    return error;
+}
+
 // Opened exclusively, so two recorders never share one.
 int CreateScratchFile(const QString& folder, const QString& extension, QString* path) {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));

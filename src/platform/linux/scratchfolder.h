@@ -16,3 +16,9 @@ int MakeScratchFolder(const QString& folder);
 // writing and locked before anything is written to it: the descriptor, or -1
 // with errno set. Its path goes to `path`.
 int CreateScratchFile(const QString& folder, const QString& extension, QString* path);
+
+// Closes a scratch file's descriptor `*fd` (set to -1): 0, or the errno of
+// the close, which still reports what a network file system could not
+// write. `keepLocked`: a second descriptor of the same open file, kept in
+// `*lockFd`, holds the lock until the caller closes it.
+int CloseScratchFile(int* fd, int* lockFd, bool keepLocked);

@@ -125,16 +125,11 @@ bool ScratchWavFile::Finish(bool keepLocked) {
     bool ok = WriteHeader(true);
     if (!ok && !writeFailed())
         writeError_ = errno;
-    // A second descriptor of the same open file keeps its lock; closing the
-    // first still reports what a network file system could not write.
-    if (keepLocked && lockFd_ < 0)
-        lockFd_ = fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    if (close(fd_) != 0) {
+    if (const int error = CloseScratchFile(&fd_, &lockFd_, keepLocked)) {
         if (ok)
-            writeError_ = errno;
+            writeError_ = error;
         ok = false;
     }
-    fd_ = -1;
     return ok;
 }
 
