@@ -29,7 +29,19 @@ struct CaptureEvent {
     // before. PartEnded: a part is complete, its file finished at `path` and
     // left for the recorder to save. SilenceEnded: the recording ended on
     // silence; what it holds waits to be saved as after Stop.
-    enum class Kind { DiskFull, ServerLost, ServerBack, PartStarted, PartEnded, SilenceEnded };
+    // ConnectionLost: a station's connection dropped (reason), and the
+    // capture tries again after `retryMs`. ConnectionBack: it is back after
+    // `gapMs`, and the recording goes on in a new part.
+    enum class Kind {
+        DiskFull,
+        ServerLost,
+        ServerBack,
+        PartStarted,
+        PartEnded,
+        SilenceEnded,
+        ConnectionLost,
+        ConnectionBack
+    };
     Kind kind = Kind::ServerLost;
     qint64 recordedMs = 0; // sound in the recording when it happened
     qint64 gapMs = 0;      // ServerBack: how long nothing could be recorded
@@ -42,6 +54,14 @@ struct CaptureEvent {
     // PartEnded: when its last was.
     QDateTime started;
     QDateTime ended;
+    // PartStarted: the name the part is saved under if the recording stops
+    // now; PartEnded: the name of the part that ended. Without its ending;
+    // empty: the part is named after its times, as every recording is.
+    QString name;
+    // PartStarted, PartEnded: the file's ending when the capture chose it (a
+    // station's own format, e.g. "aac"); empty: the plan's format's.
+    QString ending;
+    qint64 retryMs = 0; // ConnectionLost
 };
 
 // One recording at a time from an input of the audio server: opened in a

@@ -307,6 +307,15 @@ void Recorder::Reported(const CaptureEvent& event) {
                      .arg(gap, event.otherInput));
         break;
     }
+    case CaptureEvent::Kind::ConnectionLost:
+        Tell(QStringLiteral("The connection to the station was lost (%1). Trying again in %2 s.")
+                 .arg(event.reason)
+                 .arg(qMax<qint64>(1, (event.retryMs + 999) / 1000)));
+        break;
+    case CaptureEvent::Kind::ConnectionBack:
+        Tell(QStringLiteral("The station is back after %1; the recording goes on in a new part.")
+                 .arg(FormatElapsed(NearestSeconds(event.gapMs))));
+        break;
     }
 }
 
