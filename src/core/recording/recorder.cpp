@@ -61,7 +61,9 @@ bool Recorder::Record() {
         return false;
     const QDateTime now = ports_.clock.Now();
     startStamp_ = StartStamp(now);
+    // A station's ending comes with its first part, once its format is known.
     extension_ = FileExtension(encoding_.format);
+    partName_.clear();
     CaptureError answer = ports_.capture.OpenRecording(Plan(now), input_);
     if (answer == CaptureError::None)
         answer = ports_.capture.Start();
@@ -74,7 +76,7 @@ bool Recorder::Record() {
     diskFull_.reset();
     elapsedSeconds_ = 0;
     recordedBeforePause_ = 0;
-    soundStarted_ = !activation_;
+    soundStarted_ = !WaitsForSound();
     StartCounting();
     ticker_->start();
     SetState(soundStarted_ ? RecorderState::Recording : RecorderState::Waiting);
@@ -92,11 +94,13 @@ RecordingPlan Recorder::Plan(const QDateTime& start) const {
     if (encoding_.format != FileFormat::Wav && encoding_.format != FileFormat::Flac)
         plan.format.bitsPerSample = 16;
     plan.encoding = encoding_;
-    plan.activation = activation_;
-    plan.split = split_;
+    plan.activation = WaitsForSound() ? activation_ : std::nullopt;
+    plan.split = stationSource_ ? SplitRule{} : split_;
+    plan.station = stationSource_;
     // The title is written as the file begins, when only a limited recording
     // knows when it will end.
-    const bool endKnown = limitMinutes_ && !activation_ && split_.kind == SplitRule::Kind::None;
+    const bool endKnown =
+        limitMinutes_ && !plan.activation && plan.split.kind == SplitRule::Kind::None;
     plan.tags.title =
         endKnown ? BaseName(startStamp_,
                             StopTime(start.addSecs(qint64(std::llround(*limitMinutes_ * 60)))))
@@ -122,8 +126,8 @@ QString Recorder::RefusedText(CaptureError answer) const {
 // Said once per recording, which goes on: the user may free some space.
 void Recorder::WarnOfLittleSpace() {
     const qint64 free = ports_.capture.FreeRecordingSpace();
-    if (free < 0)
-        return;
+    if (free < 0 || stationSource_)
+        return; // a station's rate is its own
     const double minutes = limitMinutes_.value_or(kMinutesWithoutLimit);
     const qint64 bytesPerSecond = format_.bytesPerSecond();
     if (free >= static_cast<qint64>(minutes * 60 * bytesPerSecond))
@@ -176,8 +180,9 @@ void Recorder::Stop() {
     ports_.sleepInhibitor.Release();
     SetState(RecorderState::Saving);
     QString stamp = startStamp_;
-    baseName_ =
-        BaseName(stamp.replace(QLatin1Char(':'), QLatin1Char('-')), StopTime(ports_.clock.Now()));
+    baseName_ = !partName_.isEmpty() ? partName_
+                                     : BaseName(stamp.replace(QLatin1Char(':'), QLatin1Char('-')),
+                                                StopTime(ports_.clock.Now()));
     folderAnswer_ = CaptureError::None;
     if (folder_.isEmpty()) {
         folderAnswer_ = CaptureError::CannotSave;
@@ -191,7 +196,8 @@ void Recorder::Stop() {
 }
 
 void Recorder::SaveInto(const QString& folder) {
-    saveName_ = FreeName(folder, baseName_, extension_);
+    saveName_ = partName_.isEmpty() ? FreeName(folder, baseName_, extension_)
+                                    : FreeTitleName(folder, baseName_, extension_);
     saveTarget_ = JoinPath(folder, saveName_ + QLatin1Char('.') + extension_);
     ports_.capture.Save(saveTarget_); // answers through SaveFinished
 }
@@ -266,6 +272,9 @@ void Recorder::Reported(const CaptureEvent& event) {
     switch (event.kind) {
     case CaptureEvent::Kind::PartStarted:
         startStamp_ = StartStamp(event.started);
+        partName_ = event.name;
+        if (!event.ending.isEmpty())
+            extension_ = event.ending;
         soundStarted_ = true;
         if (state_ == RecorderState::Waiting)
             SetState(RecorderState::Recording);
@@ -274,7 +283,8 @@ void Recorder::Reported(const CaptureEvent& event) {
         SavePart(event);
         // Until the next part starts, which a split does at once.
         soundStarted_ = false;
-        if (state_ == RecorderState::Recording && activation_)
+        partName_.clear();
+        if (state_ == RecorderState::Recording && WaitsForSound())
             SetState(RecorderState::Waiting);
         break;
     case CaptureEvent::Kind::SilenceEnded:
@@ -331,7 +341,8 @@ void Recorder::Tick() {
     // stops delivering still ends a limited recording, a little after the
     // clock says it should have. One that waits for sound is limited by the
     // clock: a scheduled slot ends on time however much sound came.
-    const bool byClock = activation_.has_value();
+    // A station is limited by the clock too: the time it was away counts.
+    const bool byClock = WaitsForSound() || stationSource_;
     if (limitMinutes_ &&
         (byClock ? *limitMinutes_ * 60000 <= CountedMs()
                  : (*limitMinutes_ * 60 <= elapsedSeconds_ ||
@@ -368,8 +379,13 @@ void Recorder::StopCounting() {
 // stays with the unsaved recordings, which the next start offers again.
 void Recorder::SavePart(const CaptureEvent& event) {
     const QString folder = FolderForSaving();
-    const QString base = BaseName(StartStamp(event.started), StopTime(event.ended));
-    const QString name = FreeName(folder, base, extension_) + QLatin1Char('.') + extension_;
+    const QString base = !event.name.isEmpty()
+                             ? event.name
+                             : BaseName(StartStamp(event.started), StopTime(event.ended));
+    const QString ending = event.ending.isEmpty() ? extension_ : event.ending;
+    const QString free =
+        event.name.isEmpty() ? FreeName(folder, base, ending) : FreeTitleName(folder, base, ending);
+    const QString name = free + QLatin1Char('.') + ending;
     const QString target = JoinPath(folder, name);
     UnsavedRecordings::Recording part;
     part.path = event.path;

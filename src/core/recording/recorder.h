@@ -57,6 +57,10 @@ class Recorder : public QObject {
     // input. A title that changes during the recording replaces the last.
     void SetStation(const QString& station) { station_ = station; }
     void SetStreamTitle(const QString& title) { streamTitle_ = title; }
+    // A station recorded as it is broadcast, in place of the input; its own
+    // format, parts and names replace the format, encoding, activation and
+    // split. None: the input is recorded.
+    void SetStationSource(const std::optional<StationSource>& source) { stationSource_ = source; }
     // Empty: none chosen, recordings go to the rescue folder.
     void SetFolder(const QString& folder);
     // Applies to the recording under way as well; none: it runs until stopped.
@@ -90,6 +94,7 @@ class Recorder : public QObject {
     const Encoding& encoding() const { return encoding_; }
     const std::optional<SoundActivation>& activation() const { return activation_; }
     const SplitRule& split() const { return split_; }
+    const std::optional<StationSource>& stationSource() const { return stationSource_; }
     const QString& folder() const { return folder_; }
     std::optional<double> limitMinutes() const { return limitMinutes_; }
     int elapsedSeconds() const { return elapsedSeconds_; }
@@ -140,6 +145,9 @@ class Recorder : public QObject {
     // Time from the monotonic clock less pauses and gaps: it ends a limited
     // recording whose input delivers nothing.
     qint64 CountedMs() const;
+    // Whether Record waits for sound: a station recorded as it is broadcast
+    // never does, its sound is not measured.
+    bool WaitsForSound() const { return activation_ && !stationSource_; }
     void StartCounting();
     void StopCounting();
 
@@ -152,6 +160,7 @@ class Recorder : public QObject {
     SplitRule split_;
     QString station_;
     QString streamTitle_;
+    std::optional<StationSource> stationSource_;
     QString folder_;
     std::optional<double> limitMinutes_;
     bool unattended_ = false;
@@ -159,6 +168,9 @@ class Recorder : public QObject {
     RecorderState state_ = RecorderState::Idle;
     QString extension_ = QStringLiteral("wav"); // of the recording under way
     bool soundStarted_ = false;                 // a part is open: not waiting for sound
+    // The name the capture gave the part under way (a station's title); empty:
+    // it is named after its times.
+    QString partName_;
     QString startStamp_;
     QString baseName_; // the name the recording is saved under, without letters
     QString lastRecordingName_ = QStringLiteral("empty");

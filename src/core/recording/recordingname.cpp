@@ -39,3 +39,11 @@ QString FreeName(const QString& folder, const QString& base, const QString& endi
             return name;
     }
 }
+
+QString FreeTitleName(const QString& folder, const QString& base, const QString& ending) {
+    for (int number = 1;; ++number) {
+        const QString name = number == 1 ? base : base + QStringLiteral(" (%1)").arg(number);
+        if (!FileExists(JoinPath(folder, name + '.' + ending)))
+            return name;
+    }
+}

@@ -20,3 +20,6 @@ QString NameSuffix(int index);
 // with the `ending` ("wav", "flac", ...).
 QString FreeName(const QString& folder, const QString& base,
                  const QString& ending = QStringLiteral("wav"));
+// The same for a name taken from a title ("Artist - Title"), where letters
+// would run into the title's last word: "base", then "base (2)", "base (3)" ...
+QString FreeTitleName(const QString& folder, const QString& base, const QString& ending);

@@ -507,6 +507,60 @@ class TestRecorder : public QObject {
         QCOMPARE(CallNames(bench.capture.calls), "open start stop save");
     }
 
+    // A station recorded as it is broadcast: its parts are named by the
+    // capture and keep the station's ending; a name taken is passed over;
+    // activation and split do not apply, and its minutes go by the clock.
+    void aStationIsSavedInPartsNamedAfterItsTitles() {
+        Bench bench;
+        bench.recorder.SetActivation(SoundActivation{});
+        bench.recorder.SetSplit({SplitRule::Kind::Minutes, 1});
+        bench.recorder.SetStationSource(StationSource{"http://radio.example/live", true});
+        bench.recorder.SetLimitMinutes(10);
+        QFile taken(bench.folder() + "/Artist B - Two.aac");
+        QVERIFY(taken.open(QIODevice::WriteOnly));
+        bench.Play({"record"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Recording);
+        const RecordingPlan plan = bench.capture.plans.value(0);
+        QCOMPARE(plan.station, (StationSource{"http://radio.example/live", true}));
+        QVERIFY(!plan.activation);
+        QCOMPARE(plan.split, SplitRule{});
+
+        const QDateTime day(QDate(2006, 3, 14), QTime(21, 5));
+        const QStringList names{"Artist A - One (incomplete)", "Artist B - Two",
+                                "Artist C - Three (incomplete)"};
+        for (int part = 0; part < 3; ++part) {
+            CaptureEvent started = Event(CaptureEvent::Kind::PartStarted);
+            started.started = day.addSecs(180 * part);
+            started.name = names[part].section(" (", 0, 0) + " (incomplete)";
+            started.ending = "aac";
+            bench.capture.Report(started);
+            if (part == 2)
+                break;
+            CaptureEvent ended = Event(CaptureEvent::Kind::PartEnded);
+            ended.path = QStringLiteral("/unsaved/part%1.aac").arg(part);
+            ended.started = started.started;
+            ended.ended = started.started.addSecs(180);
+            ended.name = names[part];
+            ended.ending = "aac";
+            bench.capture.Report(ended);
+        }
+        CaptureEvent lost = Event(CaptureEvent::Kind::ConnectionLost);
+        lost.reason = "the server closed the connection";
+        lost.retryMs = 4000;
+        bench.capture.Report(lost);
+        QVERIFY2(bench.lastMessage().contains("the server closed the connection") &&
+                     bench.lastMessage().contains("4 s"),
+                 qPrintable(bench.lastMessage()));
+        // Ten minutes by the clock, however long the station was away.
+        bench.Play({"+600000", "tick"});
+        QCOMPARE(bench.recorder.state(), RecorderState::Idle);
+        QCOMPARE(bench.unsaved.log,
+                 (QStringList{
+                     "save /unsaved/part0.aac to " + bench.folder() + "/" + names[0] + ".aac",
+                     "save /unsaved/part1.aac to " + bench.folder() + "/Artist B - Two (2).aac"}));
+        QCOMPARE(bench.capture.savePaths, QStringList{bench.folder() + "/" + names[2] + ".aac"});
+    }
+
     void aPartThatCannotBeSavedIsKeptAndSaid() {
         Bench bench;
         bench.unsaved.refusal = "No space left on device";
