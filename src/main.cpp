@@ -63,8 +63,8 @@ SystemdTimers UserTimers() {
                          SystemdTimers::DesktopEnvironment(), &SystemdTimers::RunProgram);
 }
 
-CommandLineRunPorts RunPorts(WaveInput& waveInput, StreamPlayer& player, Notifier& notifier,
-                             const SystemdTimers& timers, const ScheduleResults& results) {
+CommandLineRunPorts RunPorts(WaveInput& waveInput, Notifier& notifier, const SystemdTimers& timers,
+                             const ScheduleResults& results) {
     CommandLineRunPorts ports;
     ports.notify = [&notifier](const QString& summary, const QString& body, bool failure) {
         notifier.Notify(summary, body, failure);
@@ -79,7 +79,6 @@ CommandLineRunPorts RunPorts(WaveInput& waveInput, StreamPlayer& player, Notifie
     ports.inputExists = [&waveInput](const QString& input) {
         return InputExists(waveInput, input);
     };
-    ports.playStream = [&player](const QString& address) { player.Play(address); };
     ports.makeFolder = [](const QString& folder) { return QDir().mkpath(folder); };
     return ports;
 }
@@ -93,7 +92,6 @@ int RecordWithoutWindow(int& argc, char** argv, const ProgramOptions& options) {
     WaveAudioDevice device;
     SystemClock clock;
     PulseWaveInput waveInput;
-    GstStreamPlayer streamPlayer;
     OrphanedRecordings unsavedRecordings(WaveAudioDevice::DefaultScratchFolder());
     LogindSleepInhibitor sleepInhibitor;
     DesktopNotifier notifier;
@@ -102,7 +100,7 @@ int RecordWithoutWindow(int& argc, char** argv, const ProgramOptions& options) {
     const ScheduleResults results(ScheduleResultsFolder());
 
     Recorder recorder({device, clock, sleepInhibitor, unsavedRecordings, &MusicOrHomeFolder});
-    CommandLineRun run(recorder, RunPorts(waveInput, streamPlayer, notifier, timers, results));
+    CommandLineRun run(recorder, RunPorts(waveInput, notifier, timers, results));
     QObject::connect(&run, &CommandLineRun::finished, &app, &QCoreApplication::exit);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &recorder, [&recorder] {
@@ -172,7 +170,7 @@ int main(int argc, char* argv[]) {
     // A recording that the command line or the settings start begins before
     // any window is built: nothing a window does can delay or stop it.
     Recorder recorder({device, clock, sleepInhibitor, unsavedRecordings, &MusicOrHomeFolder});
-    CommandLineRun run(recorder, RunPorts(waveInput, streamPlayer, notifier, timers, results));
+    CommandLineRun run(recorder, RunPorts(waveInput, notifier, timers, results));
     const RecordingSettings settings = ReadRecordingSettings(folders.settings);
     if (options.record)
         run.Start(options, settings);

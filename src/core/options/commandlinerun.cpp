@@ -75,7 +75,7 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
             request.channels.value_or(ChannelsOf(settings.format).value_or(Channels::Stereo)));
 
     QString input = settings.input;
-    if (!request.stream.isEmpty() || request.input == kMonitorInput) {
+    if (request.input == kMonitorInput) {
         input = kDefaultMonitorSource;
     } else if (!request.input.isEmpty()) {
         if (!ports_.inputExists(request.input)) {
@@ -103,8 +103,12 @@ void CommandLineRun::Start(const ProgramOptions& options, const RecordingSetting
         named && *named != encoding.format)
         encoding = StandardEncoding(*named);
 
+    // A station is recorded as it is broadcast: no sound card, no monitor.
     if (!request.stream.isEmpty())
-        ports_.playStream(request.stream);
+        recorder_.SetStationSource(
+            StationSource{request.stream, settings.choices.splitStationByTitle});
+    else
+        recorder_.SetStationSource(std::nullopt);
     recorder_.SetFormat(format);
     recorder_.SetEncoding(encoding);
     recorder_.SetActivation(settings.choices.activation);

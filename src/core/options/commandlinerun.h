@@ -26,8 +26,6 @@ struct CommandLineRunPorts {
     std::function<QDateTime()> now;
     // Whether the audio server has an input of that name.
     std::function<bool(const QString& input)> inputExists;
-    // Plays a station to the default output, where the monitor records it.
-    std::function<void(const QString& address)> playStream;
     // Makes the folder a recording goes to; false when it cannot.
     std::function<bool(const QString& folder)> makeFolder;
 };

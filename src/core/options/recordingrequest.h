@@ -16,7 +16,7 @@ struct RecordingRequest {
     // The audio server's name of the input, or kMonitorInput; empty: the
     // settings' input.
     QString input;
-    QString stream; // a station's address, recorded through what the computer plays
+    QString stream; // a station's address, recorded as it is broadcast
     QString output; // the recording folder; empty: the settings' folder
 
     bool operator==(const RecordingRequest&) const = default;

@@ -17,6 +17,7 @@ const QString kStopAfterSilence = QStringLiteral("stop-after-silence-seconds");
 const QString kWaitAgain = QStringLiteral("wait-for-sound-again");
 const QString kSplit = QStringLiteral("split");
 const QString kSplitAmount = QStringLiteral("split-amount");
+const QString kSplitStationByTitle = QStringLiteral("split-station-by-title");
 
 struct SplitName {
     SplitRule::Kind kind;
@@ -128,6 +129,7 @@ QByteArray RecordingChoicesText(const RecordingChoices& choices) {
     lines.append({kSplit, QLatin1String(kSplitNames[int(choices.split.kind)].name)});
     if (choices.split.kind != SplitRule::Kind::None)
         lines.append({kSplitAmount, QString::number(choices.split.amount)});
+    lines.append({kSplitStationByTitle, Boolean(choices.splitStationByTitle)});
 
     QString text;
     for (const auto& [key, value] : lines)
@@ -142,5 +144,6 @@ RecordingChoices RecordingChoicesFromText(const QByteArray& text) {
     choices.mono16 = BooleanFrom(values.value(kMono16)).value_or(false);
     choices.activation = ActivationFrom(values);
     choices.split = SplitFrom(values);
+    choices.splitStationByTitle = BooleanFrom(values.value(kSplitStationByTitle)).value_or(true);
     return choices;
 }

@@ -17,6 +17,9 @@ struct RecordingChoices {
     bool mono16 = false;
     std::optional<SoundActivation> activation;
     SplitRule split;
+    // A station recorded as it is broadcast: one file per title, or one for
+    // the whole recording.
+    bool splitStationByTitle = true;
     bool operator==(const RecordingChoices&) const = default;
 };
 

@@ -29,7 +29,6 @@ struct Bench : RecorderOnDoubles {
     QTemporaryDir dir;
     ScheduleResults results{dir.filePath("results")};
     QList<Notification> notifications;
-    QStringList played;
     QStringList made;
     CommandLineRun run{recorder, Ports()};
     QSignalSpy finished{&run, &CommandLineRun::finished};
@@ -51,7 +50,6 @@ struct Bench : RecorderOnDoubles {
         ports.results = &results;
         ports.now = [this] { return clock.now; };
         ports.inputExists = [](const QString& input) { return input == "mic"; };
-        ports.playStream = [this](const QString& address) { played << address; };
         ports.makeFolder = [this](const QString& folder) {
             made << folder;
             return QDir().mkpath(folder);
@@ -224,12 +222,15 @@ class TestCommandLineRun : public QObject {
         QVERIFY(!bench.run.done());
     }
 
-    // A station plays to the output whose monitor records it.
-    void aStationIsRecordedFromTheMonitor() {
+    // A station is recorded as it is broadcast, split as the settings say,
+    // whatever input the settings choose.
+    void aStationIsRecordedAsItIsBroadcast() {
         Bench bench;
-        bench.run.Start(Options({.stream = "http://radio.example/live"}), bench.Settings());
-        QCOMPARE(bench.played, QStringList{"http://radio.example/live"});
-        QCOMPARE(bench.capture.inputs, QStringList{"@DEFAULT_MONITOR@"});
+        RecordingSettings settings = bench.Settings();
+        settings.choices.splitStationByTitle = false;
+        bench.run.Start(Options({.stream = "http://radio.example/live"}), settings);
+        QCOMPARE(bench.capture.plans.value(0).station,
+                 (StationSource{"http://radio.example/live", false}));
         bench.Pass(2000);
         bench.recorder.Stop();
         QTRY_COMPARE(bench.finished.size(), 1);

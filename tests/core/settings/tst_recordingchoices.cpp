@@ -56,6 +56,9 @@ class TestRecordingChoices : public QObject {
                        {Kind::Megabytes, 100000});
         QTest::newRow("longest part")
             << Choices({FileFormat::Wav, 0}, false, std::nullopt, {Kind::Minutes, 1440});
+        RecordingChoices oneFile;
+        oneFile.splitStationByTitle = false;
+        QTest::newRow("a station in one file") << oneFile;
     }
 
     void choicesReadBackAsWritten() {
@@ -80,11 +83,13 @@ class TestRecordingChoices : public QObject {
                                                            "stop-after-silence-seconds=8\n"
                                                            "wait-for-sound-again=true\n"
                                                            "split=silence\n"
-                                                           "split-amount=2\n"));
+                                                           "split-amount=2\n"
+                                                           "split-station-by-title=true\n"));
         QCOMPARE(RecordingChoicesText({}), QByteArray("format=wav\n"
                                                       "mono-16-bit=false\n"
                                                       "start-on-sound=false\n"
-                                                      "split=none\n"));
+                                                      "split=none\n"
+                                                      "split-station-by-title=true\n"));
     }
 
     void damagedOrEditedFilesGiveDefaultsForWhatDoesNotRead_data() {
@@ -144,6 +149,12 @@ class TestRecordingChoices : public QObject {
             << QByteArray("start-on-sound=true\nstop-after-silence-seconds=4\n"
                           "wait-for-sound-again=1\n")
             << Choices({}, false, SoundActivation{-40, 4, false});
+        RecordingChoices oneFile;
+        oneFile.splitStationByTitle = false;
+        QTest::newRow("a station in one file")
+            << QByteArray("split-station-by-title=FALSE\n") << oneFile;
+        QTest::newRow("a station split not a Boolean")
+            << QByteArray("split-station-by-title=no\n") << defaults;
         QTest::newRow("split without an amount") << QByteArray("split=minutes\n") << defaults;
         QTest::newRow("split of no size")
             << QByteArray("split=megabytes\nsplit-amount=0\n") << defaults;
