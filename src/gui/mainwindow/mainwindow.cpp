@@ -117,6 +117,7 @@ void MainWindow::ConnectHandlers() {
     });
     connect(chooseFolderButton, &QPushButton::clicked, this, [this] { ChooseRecordingFolder(); });
     ConnectMeters();
+    ConnectStationRecording();
 
     // Settings: each handler runs when its control's value changes, by a
     // click or from code; an option's only when it becomes selected.

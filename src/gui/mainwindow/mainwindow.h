@@ -62,6 +62,8 @@ class MainWindow : public QWidget {
 
     // The recording operations, as the buttons and the Tools menu run them.
     void Record();
+    // Records the station in the address box as it is broadcast.
+    void RecordStation();
     void Pause(); // and resume
     void Stop();
     // File > Exit.
@@ -172,6 +174,7 @@ class MainWindow : public QWidget {
     QLabel* addressCaption;
     QComboBox* addressBox;
     QPushButton* goButton;
+    QPushButton* recordStationButton;
     QFrame* streamIndicator;
     QLabel* streamStatusLabel; // connecting, playing, or why it could not play
     LevelMeters* levelMeters;
@@ -191,6 +194,7 @@ class MainWindow : public QWidget {
     QAction* recordAction;
     QAction* pauseAction;
     QAction* stopAction;
+    QAction* recordStationAction;
     QMenu* inputMenu; // Recording Input: what the recording and the meters take
     QAction* soundRulesAction;
     QAction* scheduleMenuTasksAction;
@@ -249,6 +253,12 @@ class MainWindow : public QWidget {
     // The level meters.
     void ListInputDevices();
     void ConnectMeters();
+    void ConnectStationRecording();
+    // Record and Record this Station: what both take from the window.
+    void StartRecording();
+    // Whether the meters show the level of the station being recorded: only
+    // while it also plays, the one place where it is decoded.
+    bool StationHeard() const;
     void PrepareMeters();
     bool OpenMeterInput();
     void CloseMeterInput();
@@ -294,6 +304,7 @@ class MainWindow : public QWidget {
     QString chosenInput_; // the audio server's name for it; empty: the default input
     bool toldInputGone_ = false;
     QList<WaveInput::Device> inputDevices_; // as last asked
+    QString playingStream_;                 // the address the stream player plays, if any
     bool meterOn_ = false;                  // the input's meters, when no recording runs
 
     bool meterInputOpen_ = false;

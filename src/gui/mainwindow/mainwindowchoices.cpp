@@ -48,8 +48,11 @@ void MainWindow::ShowChoices() {
     formatPanel->Show(idle ? choices_.encoding : recorder_.encoding());
     formatPanel->setEnabled(idle);
     if (soundRulesWindow_) {
+        const std::optional<StationSource>& station = recorder_.stationSource();
         soundRulesWindow_->Show(idle ? choices_.activation : recorder_.activation(),
-                                idle ? choices_.split : recorder_.split());
+                                idle ? choices_.split : recorder_.split(),
+                                idle || !station ? choices_.splitStationByTitle
+                                                 : station->splitByTitle);
         soundRulesWindow_->SetLocked(!idle);
     }
     UpdateConvertOption();
@@ -61,10 +64,12 @@ void MainWindow::OpenSoundRules() {
     if (!soundRulesWindow_) {
         soundRulesWindow_ = new SoundRulesWindow(this);
         connect(soundRulesWindow_, &SoundRulesWindow::changed, this,
-                [this](const std::optional<SoundActivation>& activation, const SplitRule& split) {
+                [this](const std::optional<SoundActivation>& activation, const SplitRule& split,
+                       bool stationByTitle) {
                     RecordingChoices changed = choices_;
                     changed.activation = activation;
                     changed.split = split;
+                    changed.splitStationByTitle = stationByTitle;
                     ChangeChoices(changed);
                 });
     }

@@ -224,6 +224,11 @@ void MainWindow::BuildControls() {
     addressBox->setMinimumContentsLength(36);
     goButton = Named(new QPushButton(QStringLiteral("Go"), this), "goButton");
     goButton->setToolTip(QStringLiteral("Connect to Internet stream"));
+    recordStationButton =
+        Named(new QPushButton(QStringLiteral("Record Station"), this), "recordStationButton");
+    recordStationButton->setToolTip(QStringLiteral(
+        "Record the station in the box as it is broadcast: its own sound, one file per title, "
+        "with no sound card needed. Listen with Go to see its level."));
     streamIndicator = Named(new QFrame(this), "streamIndicator");
     streamIndicator->setFixedSize(9, 9);
     streamStatusLabel = Named(new QLabel(this), "streamStatusLabel");

@@ -99,6 +99,7 @@ void MainWindow::LayOutControls() {
     auto* stream = new QHBoxLayout;
     stream->addWidget(addressBox, 1);
     stream->addWidget(goButton);
+    stream->addWidget(recordStationButton);
     stream->addWidget(streamIndicator);
     stream->addWidget(updatePicture);
 
@@ -184,6 +185,8 @@ void MainWindow::BuildMenus() {
     pauseAction->setShortcut(QStringLiteral("Ctrl+P"));
     stopAction = add(tools, "stopAction", QStringLiteral("&Stop"));
     stopAction->setShortcut(QStringLiteral("Ctrl+S"));
+    recordStationAction = add(tools, "recordStationAction", QStringLiteral("Record this Statio&n"));
+    recordStationAction->setShortcut(QStringLiteral("Ctrl+Shift+R"));
     inputMenu = Named(tools->addMenu(QStringLiteral("Recording &Input")), "inputMenu");
     connect(inputMenu, &QMenu::aboutToShow, this, &MainWindow::FillInputMenu);
     soundRulesAction =
@@ -206,9 +209,10 @@ void MainWindow::SetTabOrder() {
                         minutesBox,   telephoneOption, radioOption, cdOption,
                         monoOption,   mono16Option,    stereoOption} +
         formatPanel->TabStops() +
-        QList<QWidget*>{convertToMp3Box,  folderEdit,           chooseFolderButton,
-                        openFolderButton, scheduledTasksButton, recordOnOpenBox,
-                        streamOnOpenBox,  addressBox,           goButton};
+        QList<QWidget*>{convertToMp3Box,    folderEdit,           chooseFolderButton,
+                        openFolderButton,   scheduledTasksButton, recordOnOpenBox,
+                        streamOnOpenBox,    addressBox,           goButton,
+                        recordStationButton};
     for (int i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -231,6 +235,7 @@ void MainWindow::NameForScreenReaders() {
         {streamOnOpenBox, "Start stream when Audio Recorder opens"},
         {addressBox, "Internet Stream Address"},
         {goButton, "Go: play the Internet stream"},
+        {recordStationButton, "Record this station as it is broadcast"},
         {statusLine, "Status"},
         {streamStatusLabel, "Stream status"},
         {updatePicture, "Check for updates"},

@@ -88,7 +88,12 @@ void MainWindow::MetersFollowRecorder(RecorderState state) {
     case RecorderState::Waiting: // the sound waited for is measured as it comes
     case RecorderState::Recording:
         CloseMeterInput(); // the recording's own sound is what counts now
-        levelMeters->ShowOn(recorder_.format().channels);
+        if (!recorder_.stationSource())
+            levelMeters->ShowOn(recorder_.format().channels);
+        else if (StationHeard())
+            levelMeters->ShowOn(2);
+        else
+            levelMeters->ShowOff(QStringLiteral("not played"));
         return;
     case RecorderState::Paused:
         meterQuiet_->stop();

@@ -75,16 +75,21 @@ void MainWindow::ConnectRecorder() {
 }
 
 void MainWindow::Record() {
+    recorder_.SetStationSource(std::nullopt);
     recorder_.SetFormat(ChosenFormat(ShownSettings(), choices_.mono16));
     recorder_.SetEncoding(choices_.encoding);
     recorder_.SetActivation(choices_.activation);
     recorder_.SetSplit(choices_.split);
-    recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText()));
-    // A recording that the box will end is unattended.
-    recorder_.SetUnattended(recordOnOpenBox->isChecked());
     if (!chosenInput_.isEmpty())
         inputDevices_ = platform_.waveInput.Devices(); // it may have gone since
     UseChosenInput();
+    StartRecording();
+}
+
+void MainWindow::StartRecording() {
+    recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText()));
+    // A recording that the box will end is unattended.
+    recorder_.SetUnattended(recordOnOpenBox->isChecked());
     stoppedAtLimit_ = false;
     recorder_.Record();
 }
@@ -109,13 +114,16 @@ void MainWindow::ShowRecorderState(RecorderState state) {
     const bool stoppable = running || state == RecorderState::Waiting;
     recordButton->setEnabled(state == RecorderState::Idle);
     recordAction->setEnabled(state == RecorderState::Idle);
+    recordStationButton->setEnabled(state == RecorderState::Idle);
+    recordStationAction->setEnabled(state == RecorderState::Idle);
     pauseButton->setEnabled(running);
     pauseAction->setEnabled(running);
     stopButton->setEnabled(stoppable);
     stopAction->setEnabled(stoppable);
     qualityPanel->setEnabled(state == RecorderState::Idle);
     channelsPanel->setEnabled(state == RecorderState::Idle);
-    if (state != RecorderState::Idle)
+    const std::optional<StationSource>& station = recorder_.stationSource();
+    if (state != RecorderState::Idle && !station)
         ShowRecordedFormat();
     ShowChoices();
     QPalette colours = QApplication::palette(pauseButton);
@@ -133,7 +141,10 @@ void MainWindow::ShowRecorderState(RecorderState state) {
     QString recorded = FormatDescription(recorder_.format());
     if (recorder_.encoding().format != FileFormat::Wav)
         recorded += QStringLiteral(" as ") + EncodingDescription(recorder_.encoding());
-    const QString recording = QStringLiteral("%1 from %2").arg(recorded, InputDescription());
+    // A station's format is its own, and the meters say whether it is heard.
+    const QString recording =
+        station ? QStringLiteral("the station %1 as it is broadcast").arg(station->address)
+                : QStringLiteral("%1 from %2").arg(recorded, InputDescription());
     switch (state) {
     case RecorderState::Waiting:
         ShowStatus(QStringLiteral("Waiting for sound: %1").arg(recording));

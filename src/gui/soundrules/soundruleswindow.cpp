@@ -54,7 +54,7 @@ SoundRulesWindow::SoundRulesWindow(QWidget* parent) : QDialog(parent) {
     BuildControls();
     LayOutControls();
     ConnectHandlers();
-    Show(std::nullopt, {});
+    Show(std::nullopt, {}, true);
 }
 
 void SoundRulesWindow::BuildControls() {
@@ -110,6 +110,14 @@ void SoundRulesWindow::BuildControls() {
         QStringLiteral("A new part starts with the sound after each silence: songs of a "
                        "radio show, tracks of a record."));
 
+    stationByTitleBox = Named(
+        new QCheckBox(QStringLiteral("Split a recorded station into one file per t&itle"), this),
+        "stationByTitleBox");
+    stationByTitleBox->setToolTip(QStringLiteral(
+        "Record this Station keeps the station's own sound and cuts it where the station "
+        "announces a new title, naming each file \"Artist - Title\". Off: one file for the "
+        "whole recording."));
+
     lockedNote = Named(new QLabel(QStringLiteral("A recording is under way: these are its "
                                                  "choices, and they can change once it stops."),
                                   this),
@@ -134,6 +142,8 @@ void SoundRulesWindow::LayOutControls() {
     layout->addLayout(Row({minutesSplitOption, partMinutesBox, partMinutesCaption}, kIndent));
     layout->addLayout(Row({megabytesSplitOption, partMegabytesBox, partMegabytesCaption}, kIndent));
     layout->addLayout(Row({silenceSplitOption, partSilenceBox, partSilenceCaption}, kIndent));
+    layout->addSpacing(12);
+    layout->addWidget(stationByTitleBox);
     layout->addSpacing(8);
     layout->addWidget(lockedNote);
     layout->addStretch();
@@ -162,6 +172,8 @@ void SoundRulesWindow::ConnectHandlers() {
             keep([this](int seconds) { stopSeconds_ = seconds; }));
     connect(waitAgainBox, &QCheckBox::toggled, this,
             keep([this](bool on) { activation_.waitAgain = on; }));
+    connect(stationByTitleBox, &QCheckBox::toggled, this,
+            keep([this](bool on) { stationByTitle_ = on; }));
     const std::pair<QRadioButton*, Kind> options[] = {{neverSplitOption, Kind::None},
                                                       {minutesSplitOption, Kind::Minutes},
                                                       {megabytesSplitOption, Kind::Megabytes},
@@ -182,7 +194,8 @@ void SoundRulesWindow::ConnectHandlers() {
 }
 
 void SoundRulesWindow::Show(const std::optional<SoundActivation>& activation,
-                            const SplitRule& split) {
+                            const SplitRule& split, bool stationByTitle) {
+    stationByTitle_ = stationByTitle;
     onSound_ = activation.has_value();
     if (activation) {
         activation_ = *activation;
@@ -206,6 +219,7 @@ void SoundRulesWindow::Show(const std::optional<SoundActivation>& activation,
     partMinutesBox->setValue(int(std::lround(partAmounts_[int(Kind::Minutes)])));
     partMegabytesBox->setValue(int(std::lround(partAmounts_[int(Kind::Megabytes)])));
     partSilenceBox->setValue(int(std::lround(partAmounts_[int(Kind::Silence)])));
+    stationByTitleBox->setChecked(stationByTitle_);
     showing_ = false;
     UpdateEnabled();
 }
@@ -223,7 +237,7 @@ void SoundRulesWindow::UpdateEnabled() {
             control->setEnabled(on);
     };
     enable({onSoundBox, splitCaption, neverSplitOption, minutesSplitOption, megabytesSplitOption,
-            silenceSplitOption},
+            silenceSplitOption, stationByTitleBox},
            free);
     enable({thresholdCaption, thresholdBox, stopOnSilenceBox}, free && onSound_);
     enable({stopSecondsBox, stopSecondsCaption, waitAgainBox}, free && onSound_ && stopOnSilence_);
@@ -233,7 +247,7 @@ void SoundRulesWindow::UpdateEnabled() {
 }
 
 void SoundRulesWindow::Tell() {
-    emit changed(Activation(), Split());
+    emit changed(Activation(), Split(), stationByTitle_);
 }
 
 std::optional<SoundActivation> SoundRulesWindow::Activation() const {

@@ -13,8 +13,9 @@ class QRadioButton;
 class QSpinBox;
 
 // Tools > Sound Activation and Splitting: whether a recording waits for
-// sound and ends on silence, and how it is cut into parts. Every change is
-// told at once; the window only closes.
+// sound and ends on silence, how it is cut into parts, and whether a station
+// recorded as it is broadcast is cut at each title. Every change is told at
+// once; the window only closes.
 class SoundRulesWindow : public QDialog {
     Q_OBJECT
 
@@ -23,12 +24,14 @@ class SoundRulesWindow : public QDialog {
 
     // Shows these choices; nothing is told. Values that a choice left off
     // keeps (a threshold, a part's length) stay as they were shown last.
-    void Show(const std::optional<SoundActivation>& activation, const SplitRule& split);
+    void Show(const std::optional<SoundActivation>& activation, const SplitRule& split,
+              bool stationByTitle);
     // While a recording is under way its choices show and cannot change.
     void SetLocked(bool locked);
 
   signals:
-    void changed(const std::optional<SoundActivation>& activation, const SplitRule& split);
+    void changed(const std::optional<SoundActivation>& activation, const SplitRule& split,
+                 bool stationByTitle);
 
   private:
     void BuildControls();
@@ -58,6 +61,7 @@ class SoundRulesWindow : public QDialog {
     QRadioButton* silenceSplitOption;
     QSpinBox* partSilenceBox;
     QLabel* partSilenceCaption;
+    QCheckBox* stationByTitleBox;
     QLabel* lockedNote;
     QAbstractButton* closeButton;
 
@@ -70,6 +74,7 @@ class SoundRulesWindow : public QDialog {
     double stopSeconds_ = 10;
     SplitRule::Kind splitKind_ = SplitRule::Kind::None;
     double partAmounts_[4] = {0, 30, 650, 2}; // by SplitRule::Kind
+    bool stationByTitle_ = true;
     bool locked_ = false;
     bool showing_ = false; // Show() is setting the controls
 };

@@ -994,6 +994,10 @@ class TestMainWindow : public QObject {
             << QStringList{"silenceSplitOption", "partSilenceBox=4", "onSoundBox"}
             << QByteArray("split=silence\nsplit-amount=4\n") << true << -40.0 << 0.0 << false
             << int(SplitRule::Kind::Silence) << 4.0;
+        QTest::newRow("a station in one file")
+            << QStringList{"stationByTitleBox"}
+            << QByteArray("split=none\nsplit-station-by-title=false\n") << false << 0.0 << 0.0
+            << false << int(SplitRule::Kind::None) << 0.0;
         QTest::newRow("a split taken back")
             << QStringList{"minutesSplitOption", "partMinutesBox=20", "neverSplitOption"}
             << QByteArray("split=none\n") << false << 0.0 << 0.0 << false
@@ -1041,6 +1045,37 @@ class TestMainWindow : public QObject {
         Find<QPushButton>(next, "recordButton")->click();
         QCOMPARE(run.recorder->activation(), activation);
         QCOMPARE(run.recorder->split(), rule);
+    }
+
+    // Record this Station records the address in the box as it is broadcast,
+    // split as the settings say, and locks what does not apply to it; Record
+    // afterwards records the input again.
+    void recordThisStationRecordsTheAddressInTheBox() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        run.WriteFile(run.choicesPath(), "split-station-by-title=false\n");
+        MainWindow& form = run.Load();
+        auto* station = Find<QPushButton>(form, "recordStationButton");
+        station->click(); // nothing to record yet
+        QCOMPARE(run.recorder->state(), RecorderState::Idle);
+        QVERIFY(Find<QLabel>(form, "streamStatusLabel")->text().startsWith("Type or choose"));
+
+        Find<QComboBox>(form, "addressBox")->setEditText(" radio.example/live ");
+        Find<QAction>(form, "recordStationAction")->trigger();
+        QCOMPARE(run.recorder->state(), RecorderState::Recording);
+        QCOMPARE(run.capture.plans.value(0).station,
+                 (StationSource{"http://radio.example/live", false}));
+        QCOMPARE(Find<QLabel>(form, "statusLine")->text(),
+                 QString("Recording the station http://radio.example/live as it is broadcast"));
+        QVERIFY(!station->isEnabled());
+        QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
+        QVERIFY(!Find<QWidget>(form, "formatPanel")->isEnabled());
+        Find<QPushButton>(form, "stopButton")->click();
+        QVERIFY(station->isEnabled());
+
+        Find<QPushButton>(form, "recordButton")->click();
+        QVERIFY(!run.capture.plans.value(1).station);
+        Find<QPushButton>(form, "stopButton")->click();
     }
 
     // "Start recording when Audio Recorder opens" records in the chosen file

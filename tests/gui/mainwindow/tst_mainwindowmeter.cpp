@@ -202,6 +202,27 @@ class TestMainWindowMeter : public QObject {
         QVERIFY(!Shows(Bar(form, "leftMeter"), 0));
     }
 
+    // A station recorded as it is broadcast is never decoded for the
+    // recording: the meters say it is not played, and come on only while
+    // that same station plays.
+    void aStationRecordingIsMeteredOnlyWhileItPlays() {
+        Run run;
+        run.WriteFolder(run.recordings());
+        MainWindow& form = run.Load();
+        Find<QComboBox>(form, "addressBox")->setEditText("http://radio.example/live");
+        Find<QPushButton>(form, "recordStationButton")->click();
+        QCOMPARE(run.recorder->state(), RecorderState::Recording);
+        QVERIFY(LooksOff(form, "not played"));
+        emit run.streamPlayer.playing("http://other.example/live");
+        QVERIFY(LooksOff(form, "not played"));
+        emit run.streamPlayer.playing("http://radio.example/live");
+        QVERIFY(Shows(Bar(form, "leftMeter"), kEmpty));
+        emit run.streamPlayer.stopped("http://radio.example/live");
+        QVERIFY(LooksOff(form, "not played"));
+        Find<QPushButton>(form, "stopButton")->click();
+        QVERIFY(LooksOff(form));
+    }
+
     // The meters count time by the sound they are shown: the mark holds the
     // highest level for 1.5 s of sound, then comes down to the bar.
     void theHoldMarkHoldsForASecondAndAHalfOfSound() {
