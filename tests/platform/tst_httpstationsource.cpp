@@ -68,16 +68,17 @@ class TestHttpStationSource : public QObject {
 
     void bytesAndTitlesArriveWhereTheStationPutThem_data() {
         QTest::addColumn<int>("metaInterval");
-        QTest::addColumn<bool>("icyStatus");
-        QTest::newRow("Icecast's interval") << 16000 << false;
-        QTest::newRow("SHOUTcast's interval, with ICY 200 OK") << 8192 << true;
-        QTest::newRow("an interval that cuts frames") << 1000 << false;
-        QTest::newRow("a short odd interval") << 417 << true;
-        QTest::newRow("no titles offered") << 0 << false;
+        QTest::addColumn<QString>("answer"); // how the fixture answers: a flag of it, or none
+        QTest::newRow("Icecast's interval") << 16000 << "";
+        QTest::newRow("SHOUTcast's interval, with ICY 200 OK") << 8192 << "--icy-status";
+        QTest::newRow("an interval that cuts frames") << 1000 << "";
+        QTest::newRow("a short odd interval") << 417 << "--icy-status";
+        QTest::newRow("in HTTP/1.1 chunks") << 1000 << "--chunked";
+        QTest::newRow("no titles offered") << 0 << "";
     }
     void bytesAndTitlesArriveWhereTheStationPutThem() {
         QFETCH(int, metaInterval);
-        QFETCH(bool, icyStatus);
+        QFETCH(QString, answer);
         QTemporaryDir logs;
         QStringList arguments{
             "--file",    song_,
@@ -87,8 +88,8 @@ class TestHttpStationSource : public QObject {
             "--title",   "0:Artist A - Song One",
             "--title",   "30000:Artist B - Song Two",
             "--title",   QString::fromUtf8("60000:Artist \xC3\x87 - S\xC3\xB6ng Three")};
-        if (icyStatus)
-            arguments << "--icy-status";
+        if (!answer.isEmpty())
+            arguments << answer;
         const LoopbackStation station(arguments);
         QVERIFY2(station.Port() > 0, qPrintable(station.Failure()));
 
