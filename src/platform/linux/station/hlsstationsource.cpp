@@ -24,6 +24,10 @@ constexpr int kLiveStartSegments = 3;
 constexpr int kMostMissingInARow = 3;
 // What the station's HTTP may take to answer before it counts as gone.
 constexpr std::chrono::seconds kTransferTimeout{30};
+// A live playlist that names no new segment for this many target durations
+// (and at least kLongestStall) belongs to a station that has stopped.
+constexpr int kStalledTargets = 3;
+constexpr std::chrono::seconds kLongestStall{15};
 
 bool IsWeb(const QUrl& address) {
     const QString scheme = address.scheme().toLower();
@@ -100,6 +104,7 @@ void HlsStationSource::Close() {
     variantChosen_ = false;
     live_ = false;
     refreshDue_ = false;
+    grown_.invalidate();
     queue_.clear();
     nextSequence_ = -1;
     missingInARow_ = 0;
@@ -188,8 +193,17 @@ void HlsStationSource::PlaylistCame(const QByteArray& content) {
         }
     }
     if (live_) {
-        // A playlist that did not grow is asked again sooner.
         const int seconds = std::max(playlist.targetSeconds, 1);
+        const std::chrono::milliseconds stall = std::max<std::chrono::milliseconds>(
+            std::chrono::seconds(seconds * kStalledTargets), kLongestStall);
+        if (grew || !grown_.isValid()) {
+            grown_.start();
+        } else if (std::chrono::milliseconds(grown_.elapsed()) > stall) {
+            Fail(tr("the station's playlist has named nothing new for %1 seconds")
+                     .arg(std::chrono::duration_cast<std::chrono::seconds>(stall).count()));
+            return;
+        }
+        // A playlist that did not grow is asked again sooner.
         refresh_.start(grew ? std::chrono::milliseconds(seconds * 1000)
                             : std::chrono::milliseconds(seconds * 500));
     }

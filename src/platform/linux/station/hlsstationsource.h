@@ -4,6 +4,7 @@
 #include "core/station/tsaudio.h"
 #include "platform/linux/station/stationbytesource.h"
 
+#include <QElapsedTimer>
 #include <QTimer>
 #include <QUrl>
 
@@ -46,6 +47,7 @@ class HlsStationSource : public StationByteSource {
     bool live_ = false;
     bool refreshDue_ = false;
     QTimer refresh_;
+    QElapsedTimer grown_; // since the live playlist last named a new segment
     QList<HlsPlaylist::Segment> queue_;
     qint64 nextSequence_ = -1; // the first segment not yet taken; -1: none yet
     int missingInARow_ = 0;
