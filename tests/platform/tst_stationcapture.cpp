@@ -7,6 +7,7 @@
 #include "platform/linux/orphanedrecordings.h"
 #include "platform/linux/station/stationbytesource.h"
 #include "platform/linux/station/stationcapture.h"
+#include "platform/loopbackstation.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -85,14 +86,18 @@ QByteArray StreamBytes(const QByteArray& file) {
 
 // A capture on stand-in sources, and what it reports.
 struct Rig {
-    explicit Rig(bool split = true, StationCapture::SourceFactory sources = {}) {
+    // `real`: the real sources over the network, at `address`.
+    explicit Rig(bool split = true, const QString& real = {}) {
         StationCapture::Options options;
         options.scratchFolder = scratch.path();
-        options.sources = sources ? sources : [this](StationCapture::Transport) {
-            auto source = std::make_unique<FakeByteSource>();
-            fakes.append(source.get());
-            return source;
-        };
+        if (real.isEmpty())
+            options.sources = [this](StationCapture::Transport) {
+                auto source = std::make_unique<FakeByteSource>();
+                fakes.append(source.get());
+                return source;
+            };
+        else
+            address = real;
         capture = std::make_unique<StationCapture>(options);
         QObject::connect(capture.get(), &CapturePort::reported,
                          [this](const CaptureEvent& event) { events.append(event); });
@@ -299,6 +304,31 @@ class StationCaptureTest : public QObject {
         QVERIFY(StreamBytes(Contents(last)) == stream);
     }
 
+    void pausingDropsWholeFrames() {
+        const QByteArray stream = Contents(Stream("tone.mp3"));
+        const qint64 third = stream.size() / 3;
+        Rig rig;
+        QCOMPARE(rig.capture->Start(), CaptureError::None);
+        emit rig.fakes[0]->answered(200, "audio/mpeg", {});
+        Rig::Feed(rig.fakes[0], stream.left(third), {});
+        QCOMPARE(rig.capture->Pause(), CaptureError::None);
+        Rig::Feed(rig.fakes[0], stream.mid(third, third), {});
+        QCOMPARE(rig.capture->Resume(), CaptureError::None);
+        Rig::Feed(rig.fakes[0], stream.mid(2 * third), {});
+        const QString last = rig.StopAndSave("paused.mp3");
+        QVERIFY(!last.isEmpty());
+        const QByteArray saved = StreamBytes(Contents(last));
+        // The stream's start and its end, about a third left out between.
+        qint64 same = 0;
+        while (same < saved.size() && saved[same] == stream[same])
+            ++same;
+        QVERIFY(same > third - 1500 && same <= third);
+        QVERIFY(stream.endsWith(saved.mid(same)));
+        QVERIFY(qAbs(stream.size() - saved.size() - third) < 1500);
+        const Probe probe = ProbeFile(last);
+        QVERIFY2(probe.errors.isEmpty(), qPrintable(probe.errors));
+    }
+
     void aDroppedConnectionGoesOnInANewPart() {
         const QByteArray stream = Contents(Stream("tone.mp3"));
         Rig rig;
@@ -347,6 +377,77 @@ class StationCaptureTest : public QObject {
         QVERIFY(rig.fakes[0].isNull() || rig.fakes[0]->closed);
         QVERIFY(rig.Of(CaptureEvent::Kind::PartStarted).isEmpty());
         QCOMPARE(QDir(rig.scratch.path()).entryList(QDir::Files), QStringList());
+    }
+
+    // The real source on the loopback radio, which drops the first
+    // connection after 64000 bytes: titles by ICY metadata, a part ended by
+    // the drop, and a new part after the reconnection.
+    void theLoopbackRadioIsRecordedAcrossADrop() {
+        QTemporaryDir log;
+        const LoopbackStation station({"--file", Stream("tone.mp3"), "--metaint", "8000", "--title",
+                                       "0:Artist A - Song One", "--title",
+                                       "40000:Artist B - Song Two", "--drop-after", "64000",
+                                       "--rate", "32000", "--log-dir", log.path()});
+        QVERIFY2(station.Port() > 0, qPrintable(station.Failure()));
+        Rig rig(true, station.Address("/stream"));
+        QCOMPARE(rig.capture->Start(), CaptureError::None);
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Of(CaptureEvent::Kind::ConnectionBack).size(), 1, kWaitMs);
+        // The new connection's first title names its part.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Of(CaptureEvent::Kind::PartStarted).last().name,
+                                  "Artist A - Song One (incomplete)", kWaitMs);
+        QVERIFY(rig.capture->RecordedMs() > 0);
+        const QString last = rig.StopAndSave("after.mp3");
+        QVERIFY(!last.isEmpty());
+        QTest::qWait(50);
+
+        const QList<CaptureEvent> lost = rig.Of(CaptureEvent::Kind::ConnectionLost);
+        QCOMPARE(lost.size(), 1);
+        QCOMPARE(lost.first().retryMs, 1000);
+        const QList<CaptureEvent> parts = rig.Of(CaptureEvent::Kind::PartEnded);
+        QCOMPARE(parts.size(), 2);
+        QCOMPARE(parts[0].name, "Artist A - Song One (incomplete)");
+        QCOMPARE(parts[1].name, "Artist B - Song Two (incomplete)");
+        // Named after its first bytes were written: its tag was written again.
+        QCOMPARE(ProbeFile(parts[0].path).fields.value("artist"), "Artist A");
+        // The first connection's whole frames, every byte as the server sent it.
+        const QByteArray sent = Contents(QDir(log.path()).filePath("connection-1.bytes"));
+        const QByteArray joined =
+            StreamBytes(Contents(parts[0].path)) + StreamBytes(Contents(parts[1].path));
+        QVERIFY(sent.startsWith(joined));
+        QVERIFY(joined.size() > sent.size() - 1500);
+        for (const QString& path : {parts[0].path, parts[1].path, last}) {
+            const Probe probe = ProbeFile(path);
+            QVERIFY2(probe.errors.isEmpty(), qPrintable(path + ": " + probe.errors));
+            QCOMPARE(probe.fields.value("codec_name"), "mp3");
+        }
+    }
+
+    // An address that names no playlist but serves an HLS one: the content
+    // says so, and the HLS source takes over.
+    void anHlsStationIsRecordedInItsCodec() {
+        QTemporaryDir files;
+        QString errors;
+        Run("ffmpeg",
+            {"-v", "error", "-f", "lavfi", "-i", "sine=frequency=440:duration=6", "-c:a", "aac",
+             "-b:a", "64k", "-f", "hls", "-hls_time", "2", "-hls_list_size", "0",
+             QDir(files.path()).filePath("index.m3u8")},
+            &errors);
+        QVERIFY2(errors.isEmpty(), qPrintable(errors));
+        QVERIFY(QFile::copy(QDir(files.path()).filePath("index.m3u8"),
+                            QDir(files.path()).filePath("radio")));
+        const LoopbackStation station({"--files", files.path()});
+        QVERIFY2(station.Port() > 0, qPrintable(station.Failure()));
+        Rig rig(true, station.Address("/radio"));
+        QCOMPARE(rig.capture->Start(), CaptureError::None);
+        // The playlist ends: the stream with it, as a drop.
+        QTRY_COMPARE_WITH_TIMEOUT(rig.Of(CaptureEvent::Kind::PartEnded).size(), 1, kWaitMs);
+        rig.capture->Discard();
+        const CaptureEvent part = rig.Of(CaptureEvent::Kind::PartEnded).first();
+        QCOMPARE(part.ending, "aac");
+        const Probe probe = ProbeFile(part.path);
+        QVERIFY2(probe.errors.isEmpty(), qPrintable(probe.errors));
+        QCOMPARE(probe.fields.value("codec_name"), "aac");
+        QVERIFY(probe.fields.value("duration").toDouble() > 5);
     }
 
     // A recorder killed while it writes: the parts it finished are whole,
