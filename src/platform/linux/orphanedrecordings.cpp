@@ -118,8 +118,9 @@ std::optional<qint64> RepairedLength(const LockedFile& file, const QString& endi
                       sound->format.samplesPerSecond);
     }
     const std::optional<qint64> milliseconds =
-        format ? RepairEncodedFile(file.fd(), *format, RepairMode::EndTheStream)
-               : RepairAdtsFile(file.fd(), RepairMode::EndTheStream);
+        format             ? RepairEncodedFile(file.fd(), *format, RepairMode::EndTheStream)
+        : ending == u"aac" ? RepairAdtsFile(file.fd(), RepairMode::EndTheStream)
+                           : std::nullopt;
     struct stat now {};
     if (fstat(file.fd(), &now) == 0 && (now.st_mtim.tv_sec != file.status().st_mtim.tv_sec ||
                                         now.st_mtim.tv_nsec != file.status().st_mtim.tv_nsec)) {

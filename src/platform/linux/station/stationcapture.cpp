@@ -447,11 +447,11 @@ void StationCapture::Take(const FrameScanner::Piece& piece) {
     if (ended_ || state_ == State::Stopped)
         return;
     if (piece.frame) {
-        const bool connectionStart = !connectionWritten_ && !part_;
         switch (splitter_->AtFrame(piece.offset, piece.chainStart)) {
         case PartSplitter::Step::NewPart:
+            // A connection joins the station in the middle of what it plays.
             EndPart(false);
-            BeginPart(connectionStart || !connectionWritten_);
+            BeginPart(!connectionWritten_);
             break;
         case PartSplitter::Step::Named:
             Named();
