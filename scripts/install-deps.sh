@@ -35,6 +35,8 @@ if [ "${1:-}" = test ]; then
         # the fixture runs with its own configuration; pipewire-pulse is left
         # out, as its service would take a PulseAudio desktop's place at login
         pipewire wireplumber
+        # the loopback radio of the station recording tests (tests/fixtures/icy-server.py)
+        python3
     )
 fi
 if [ "${1:-}" = bench ]; then

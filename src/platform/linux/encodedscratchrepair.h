@@ -16,6 +16,10 @@
 //    be torn;
 //  - MP3: the first frame, which LAME keeps for its Info tag, is still
 //    zeros, and the last frame may be torn.
+// And what a kill leaves of a station recorded as it was broadcast:
+//  - MP3 and AAC (ADTS): an ID3v2 tag, then frames, the last perhaps torn;
+//  - Ogg: chains of streams, each with its headers, the last page perhaps
+//    torn, no end-of-stream page.
 
 enum class RepairMode {
     // The file is whole for good: a torn end is cut off and the stream is
@@ -35,3 +39,4 @@ std::optional<qint64> RepairEncodedFile(int fd, FileFormat format, RepairMode mo
 std::optional<qint64> RepairFlacFile(int fd, RepairMode mode);
 std::optional<qint64> RepairOggFile(int fd, RepairMode mode);
 std::optional<qint64> RepairMp3File(int fd, RepairMode mode);
+std::optional<qint64> RepairAdtsFile(int fd, RepairMode mode);

@@ -5,6 +5,10 @@
 // as silence. The repair writes the Info tag that LAME would have written,
 // without LAME's own extension (the encoder delay and a CRC of the sound,
 // which would need the whole file read).
+//
+// A station's MP3, recorded as it was broadcast, starts with sound at once
+// and may change its bitrate from frame to frame: its torn end is cut off,
+// and no Info tag is written, which would state a constant bitrate.
 #include "encodedscratchrepair.h"
 #include "repairio.h"
 
@@ -15,7 +19,6 @@
 
 namespace {
 
-constexpr int kId3HeaderSize = 10;
 // Frames found from the end: 64 KiB holds more than 40 of the largest.
 constexpr qint64 kTail = 64 * 1024;
 // A header found by its sync code counts as a frame's only when it starts a
@@ -77,18 +80,6 @@ std::optional<FrameHeader> ParseHeader(const uchar* data, qint64 room) {
     header.size =
         header.samplesPerFrame() / 8 * header.kbps * 1000 / header.samplesPerSecond + padding;
     return header;
-}
-
-// Where the frames begin: after an ID3v2 tag, when there is one.
-qint64 AfterId3Tag(int fd) {
-    const QByteArray head = ReadAt(fd, 0, kId3HeaderSize);
-    if (head.size() < kId3HeaderSize || !head.startsWith("ID3"))
-        return 0;
-    qint64 size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = (size << 7) | (head[i] & 0x7F);
-    const bool footer = head[5] & 0x10;
-    return kId3HeaderSize + size + (footer ? kId3HeaderSize : 0);
 }
 
 // The end of the last whole frame of a row that starts in the tail, in the
@@ -156,14 +147,15 @@ std::optional<qint64> RepairMp3File(int fd, RepairMode mode) {
     const QByteArray infoFrame = ReadAt(fd, first, stream->size);
     const QByteArray tagId = infoFrame.mid(stream->infoOffset(), 4);
     const bool placeholder = infoFrame.mid(4).count('\0') == infoFrame.size() - 4;
-    if (!placeholder && tagId != "Info")
+    if (!placeholder && tagId == "Xing")
         return std::nullopt;
+    const bool broadcast = !placeholder && tagId != "Info";
     // An ID3v1 tag at the end is of a file that was finished: kept.
     const bool id3v1 = size >= 128 && ReadAt(fd, size - 128, 3) == "TAG";
     if (id3v1)
         size -= 128;
 
-    const qint64 audioStart = first + stream->size;
+    const qint64 audioStart = broadcast ? first : first + stream->size;
     if (size < audioStart)
         return std::nullopt;
     const qint64 from = std::max(audioStart, size - kTail);
@@ -177,6 +169,8 @@ std::optional<qint64> RepairMp3File(int fd, RepairMode mode) {
     const auto frames = quint32(std::lround(double(end - audioStart) / stream->averageSize()));
     if (mode == RepairMode::EndTheStream && !id3v1 && !CutAt(fd, end))
         return std::nullopt;
+    if (broadcast)
+        return qint64(frames) * stream->samplesPerFrame() * 1000 / stream->samplesPerSecond;
     const QByteArray tag = InfoTag(frames, quint32(end - first));
     // LAME's own tag, when its counts are right, stays as it is.
     if (infoFrame.mid(stream->infoOffset() + 8, 8) != tag.mid(8, 8) &&

@@ -2,6 +2,8 @@
 // the whole page and the granule position (the sound's end, in samples) of
 // the last packet that ends on it. The last whole page tells the length; a
 // torn one after it is cut off, and the end-of-stream flag goes on the last.
+// A station's Ogg may hold chains of streams one after the other, and its
+// first may begin in the middle of a song, its granules far from zero.
 #include "encodedscratchrepair.h"
 #include "repairio.h"
 
@@ -18,6 +20,9 @@ constexpr int kLargestPage = kPageHeaderSize + 255 + 255 * 255;
 constexpr qint64 kTail = 2 * kLargestPage;
 constexpr uchar kFirstPage = 0x02;
 constexpr uchar kLastPage = 0x04;
+// A stream whose first sound page ends this late was joined in the middle:
+// no page of ours holds that much.
+constexpr qint64 kJoinedAfterSeconds = 10;
 // Opus counts its granule positions at 48 kHz whatever the rate it was fed.
 constexpr int kOpusGranuleRate = 48000;
 
@@ -98,6 +103,14 @@ std::optional<Stream> ReadStream(int fd) {
     } else if (bodySize >= 30 && body[0] == 1 && std::memcmp(body + 1, "vorbis", 6) == 0) {
         stream.headerPackets = 3; // identification, comment, setup
         stream.granuleRate = int(qFromLittleEndian<quint32>(body + 12));
+    } else if (bodySize >= 30 && std::memcmp(body,
+                                             "\x7f"
+                                             "FLAC",
+                                             5) == 0) {
+        // The mapping's header with STREAMINFO, then the metadata packets it counts.
+        stream.headerPackets = 1 + qFromBigEndian<quint16>(body + 7);
+        const uchar* info = body + 17;
+        stream.granuleRate = (info[10] << 12) | (info[11] << 4) | (info[12] >> 4);
     }
     if (stream.granuleRate <= 0)
         return std::nullopt;
@@ -120,6 +133,22 @@ bool HeadersComplete(int fd, const Stream& stream, qint64 end) {
     return packets >= stream.headerPackets;
 }
 
+// The granule of the first page of the stream that ends sound, when the
+// file's head holds it.
+qint64 FirstSoundGranule(int fd, const Stream& stream) {
+    const QByteArray head = ReadAt(fd, 0, kTail);
+    const auto* data = reinterpret_cast<const uchar*>(head.constData());
+    for (qint64 at = 0; at < head.size();) {
+        const std::optional<Page> page = ParsePage(data + at, head.size() - at);
+        if (!page)
+            break;
+        if (page->serial == stream.serial && page->granule > 0)
+            return page->granule;
+        at += page->size;
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<qint64> RepairOggFile(int fd, RepairMode mode) {
@@ -140,14 +169,15 @@ std::optional<qint64> RepairOggFile(int fd, RepairMode mode) {
     for (qint64 at = tail.size() - kPageHeaderSize; at >= 0 && last < 0; --at) {
         if (data[at] != 'O' || !(page = ParsePage(data + at, tail.size() - at)))
             continue;
-        if (page->serial == stream->serial && page->granule >= 0)
-            last = at;
+        if (page->granule >= 0)
+            last = at; // of this stream, or of a chain after it
     }
     if (last < 0)
         return std::nullopt;
     const qint64 end = from + last + page->size;
+    const bool sameStream = page->serial == stream->serial;
     // Only header pages: a recording without sound, if its headers are all there.
-    if (page->granule == 0 && !HeadersComplete(fd, *stream, end))
+    if (sameStream && page->granule == 0 && !HeadersComplete(fd, *stream, end))
         return std::nullopt;
     if (mode == RepairMode::EndTheStream) {
         if (!CutAt(fd, end))
@@ -162,6 +192,16 @@ std::optional<qint64> RepairOggFile(int fd, RepairMode mode) {
                 return std::nullopt;
         }
     }
-    const qint64 sound = std::max<qint64>(0, page->granule - stream->granuleStart);
+    // A stream joined in the middle counts from its first sound; a chain
+    // after the first counts on its own (roughly: at the first's rate).
+    qint64 start = stream->granuleStart;
+    if (sameStream) {
+        const qint64 firstSound = FirstSoundGranule(fd, *stream);
+        if (firstSound > kJoinedAfterSeconds * qint64(stream->granuleRate))
+            start = firstSound;
+    } else {
+        start = 0;
+    }
+    const qint64 sound = std::max<qint64>(0, page->granule - start);
     return sound * 1000 / stream->granuleRate;
 }

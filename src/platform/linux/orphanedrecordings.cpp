@@ -107,7 +107,9 @@ class LockedFile {
 // The milliseconds of sound in a recording of `format`, its header made true
 // and, for the encoded formats, its torn end cut and its stream ended. The
 // modification time stays what it was.
-std::optional<qint64> RepairedLength(const LockedFile& file, FileFormat format, qint64 riffLimit) {
+std::optional<qint64> RepairedLength(const LockedFile& file, const QString& ending,
+                                     qint64 riffLimit) {
+    const std::optional<FileFormat> format = FileFormatOfExtension(ending);
     if (format == FileFormat::Wav) {
         const std::optional<ScratchSound> sound = Repair(file.fd(), file.status(), riffLimit);
         if (!sound)
@@ -116,7 +118,9 @@ std::optional<qint64> RepairedLength(const LockedFile& file, FileFormat format, 
                       sound->format.samplesPerSecond);
     }
     const std::optional<qint64> milliseconds =
-        RepairEncodedFile(file.fd(), format, RepairMode::EndTheStream);
+        format             ? RepairEncodedFile(file.fd(), *format, RepairMode::EndTheStream)
+        : ending == u"aac" ? RepairAdtsFile(file.fd(), RepairMode::EndTheStream)
+                           : std::nullopt;
     struct stat now {};
     if (fstat(file.fd(), &now) == 0 && (now.st_mtim.tv_sec != file.status().st_mtim.tv_sec ||
                                         now.st_mtim.tv_nsec != file.status().st_mtim.tv_nsec)) {
@@ -134,7 +138,7 @@ QDateTime ModificationTime(const struct stat& status) {
 // The recorder names its files after the moment it began: unsaved-DATE-TIME-PID-N.EXT.
 QDateTime StartFromName(const QString& name) {
     static const QRegularExpression pattern(
-        QStringLiteral("^unsaved-(\\d{8}-\\d{6})-\\d+-\\d+\\.(wav|flac|opus|ogg|mp3)$"));
+        QStringLiteral("^unsaved-(\\d{8}-\\d{6})-\\d+-\\d+\\.(wav|flac|opus|ogg|mp3|aac)$"));
     const QRegularExpressionMatch match = pattern.match(name);
     return match.hasMatch()
                ? QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmmss"))
@@ -176,6 +180,7 @@ QList<UnsavedRecordings::Recording> OrphanedRecordings::Find() {
     for (const FileFormat format :
          {FileFormat::Wav, FileFormat::Flac, FileFormat::Opus, FileFormat::Vorbis, FileFormat::Mp3})
         patterns.append(QStringLiteral("*.") + FileExtension(format));
+    patterns.append(QStringLiteral("*.aac")); // a station's AAC, as it was broadcast
     // Every kind of entry: what is not a regular file is told apart on the open file.
     const QStringList names = folder.entryList(
         patterns, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::CaseSensitive);
@@ -185,7 +190,7 @@ QList<UnsavedRecordings::Recording> OrphanedRecordings::Find() {
         if (file.error() != 0)
             continue;
         const std::optional<qint64> milliseconds =
-            RepairedLength(file, *FileFormatOfExtension(QFileInfo(name).suffix()), riffLimit_);
+            RepairedLength(file, QFileInfo(name).suffix(), riffLimit_);
         if (!milliseconds)
             continue;
         Recording recording;

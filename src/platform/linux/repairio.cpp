@@ -43,3 +43,15 @@ bool WriteAt(int fd, qint64 offset, const QByteArray& data) {
 bool CutAt(int fd, qint64 size) {
     return FileSize(fd) == size || ftruncate(fd, off_t(size)) == 0;
 }
+
+qint64 AfterId3Tag(int fd) {
+    constexpr int kHeaderSize = 10;
+    const QByteArray head = ReadAt(fd, 0, kHeaderSize);
+    if (head.size() < kHeaderSize || !head.startsWith("ID3"))
+        return 0;
+    qint64 size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (head[i] & 0x7F);
+    const bool footer = head[5] & 0x10;
+    return kHeaderSize + size + (footer ? kHeaderSize : 0);
+}

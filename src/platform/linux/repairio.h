@@ -14,3 +14,6 @@ QByteArray ReadAt(int fd, qint64 offset, qint64 size);
 bool WriteAt(int fd, qint64 offset, const QByteArray& data);
 // Whether the file now ends at `size`; true when it already does.
 bool CutAt(int fd, qint64 size);
+// Where the frames of an MP3 or AAC file begin: after an ID3v2 tag, when
+// there is one.
+qint64 AfterId3Tag(int fd);
