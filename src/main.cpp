@@ -2,6 +2,7 @@
 #include "core/files/programfolders.h"
 #include "core/options/commandlinerun.h"
 #include "core/options/programoptions.h"
+#include "core/recording/capturerouter.h"
 #include "core/recording/recorder.h"
 #include "core/schedules/scheduleresults.h"
 #include "core/settings/recordingsettings.h"
@@ -17,6 +18,7 @@
 #include "platform/linux/processrunner.h"
 #include "platform/linux/pulsewaveinput.h"
 #include "platform/linux/sessionbus.h"
+#include "platform/linux/station/stationcapture.h"
 #include "platform/linux/systemdtimers.h"
 #include "platform/linux/terminationsignals.h"
 #include "platform/linux/wavaudiodevice.h"
@@ -99,7 +101,11 @@ int RecordWithoutWindow(int& argc, char** argv, const ProgramOptions& options) {
     const SystemdTimers timers = UserTimers();
     const ScheduleResults results(ScheduleResultsFolder());
 
-    Recorder recorder({device, clock, sleepInhibitor, unsavedRecordings, &MusicOrHomeFolder});
+    // A station recorded as it is broadcast needs no sound card: a capture
+    // of its own, beside the audio server's.
+    StationCapture station;
+    CaptureRouter capture(device, station);
+    Recorder recorder({capture, clock, sleepInhibitor, unsavedRecordings, &MusicOrHomeFolder});
     CommandLineRun run(recorder, RunPorts(waveInput, notifier, timers, results));
     QObject::connect(&run, &CommandLineRun::finished, &app, &QCoreApplication::exit);
     TerminationSignals termination;
@@ -169,7 +175,11 @@ int main(int argc, char* argv[]) {
 
     // A recording that the command line or the settings start begins before
     // any window is built: nothing a window does can delay or stop it.
-    Recorder recorder({device, clock, sleepInhibitor, unsavedRecordings, &MusicOrHomeFolder});
+    // A station recorded as it is broadcast needs no sound card: a capture
+    // of its own, beside the audio server's.
+    StationCapture station;
+    CaptureRouter capture(device, station);
+    Recorder recorder({capture, clock, sleepInhibitor, unsavedRecordings, &MusicOrHomeFolder});
     CommandLineRun run(recorder, RunPorts(waveInput, notifier, timers, results));
     const RecordingSettings settings = ReadRecordingSettings(folders.settings);
     if (options.record)
