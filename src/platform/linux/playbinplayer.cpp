@@ -40,15 +40,32 @@ void OnSourceSetup(GstElement*, GstElement* source, gpointer) {
 // (by an HLS demuxer for its segments, say) that reads no network address is
 // kept from starting, and the pipeline fails. Called on the thread that adds
 // it, before it starts.
-void RefuseLocalSource(GstBin* pipeline, GstBin*, GstElement* element, gpointer) {
-    if (!GST_IS_URI_HANDLER(element) ||
-        gst_uri_handler_get_uri_type(GST_URI_HANDLER(element)) != GST_URI_SRC)
-        return;
-    gchar* uri = gst_uri_handler_get_uri(GST_URI_HANDLER(element));
+bool IsSource(GstElement* element) {
+    return GST_IS_URI_HANDLER(element) &&
+           gst_uri_handler_get_uri_type(GST_URI_HANDLER(element)) == GST_URI_SRC;
+}
+
+QString UriOf(GstElement* source) {
+    gchar* uri = gst_uri_handler_get_uri(GST_URI_HANDLER(source));
     const QString address = QString::fromUtf8(uri);
     g_free(uri);
+    return address;
+}
+
+void RefuseLocalSource(GstBin* pipeline, GstBin*, GstElement* element, gpointer) {
+    if (!IsSource(element))
+        return;
+    const QString address = UriOf(element);
     if (IsNetworkAddress(address))
         return;
+    // The parts of a network source are its own business: RTSP receives its
+    // sound on local UDP ports.
+    for (GstObject* above = GST_OBJECT_PARENT(element); above && above != GST_OBJECT(pipeline);
+         above = GST_OBJECT_PARENT(above)) {
+        if (GST_IS_ELEMENT(above) && IsSource(GST_ELEMENT(above)) &&
+            IsNetworkAddress(UriOf(GST_ELEMENT(above))))
+            return;
+    }
     // Its bin starts every child but a locked one.
     gst_element_set_locked_state(element, TRUE);
     GError* error =
