@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/meter/audiolevels.h"
+
 #include <QObject>
 #include <QString>
 
@@ -19,8 +21,13 @@ class StreamPlayer : public QObject {
 
   signals:
     // The signals arrive on the window thread, for the address last played.
+    // What is tried now: the address itself (entry 0), or the entry of a
+    // playlist, numbered from 1 of the `entries` to try.
+    void connecting(const QString& candidate, int entry, int entries);
     void playing(const QString& address);
     void titleChanged(const QString& title);
     void stopped(const QString& address); // the end of a file or stream
     void failed(const QString& address, const QString& reason);
+    // The peaks of what plays, a tenth of a second at a time.
+    void levels(const AudioLevels& levels);
 };

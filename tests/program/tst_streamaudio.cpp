@@ -1,6 +1,7 @@
 // Real playback on the private audio server and the private Icecast radio:
 // what the player plays comes back through the recording input.
 #include "core/recording/qualitypreset.h"
+#include "core/streams/networkaddress.h"
 #include "platform/linux/gststreamplayer.h"
 #include "platform/linux/wavaudiodevice.h"
 #include "platform/testsignal.h"
@@ -13,6 +14,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QUdpSocket>
+
+#include <sys/inotify.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <csignal>
@@ -131,6 +136,44 @@ class WebServer : public QTcpServer {
     QHash<QTcpSocket*, QByteArray> requests_;
 };
 
+// A UDP port that nothing listens on; bindable again when nobody took it.
+quint16 FreeUdpPort() {
+    QUdpSocket probe;
+    probe.bind(QHostAddress::LocalHost, 0);
+    return probe.localPort();
+}
+
+// Every opening of a file in a folder, as the kernel reports it.
+class OpenWatch {
+  public:
+    explicit OpenWatch(const QString& folder) : fd_(inotify_init1(IN_NONBLOCK)) {
+        if (fd_ >= 0)
+            watch_ = inotify_add_watch(fd_, QFile::encodeName(folder).constData(), IN_OPEN);
+    }
+    ~OpenWatch() {
+        if (fd_ >= 0)
+            close(fd_);
+    }
+    bool ok() const { return fd_ >= 0 && watch_ >= 0; }
+    // The names of the files opened since the last call.
+    QStringList Opened() {
+        QStringList names;
+        alignas(inotify_event) char buffer[4096];
+        for (ssize_t size; (size = read(fd_, buffer, sizeof buffer)) > 0;) {
+            for (char* at = buffer; at < buffer + size;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(at);
+                names << (event->len ? QFile::decodeName(event->name) : QStringLiteral("."));
+                at += sizeof(inotify_event) + event->len;
+            }
+        }
+        return names;
+    }
+
+  private:
+    int fd_;
+    int watch_ = -1;
+};
+
 double MedianFrequency(const SoundFile& sound) {
     QVector<double> pitch = WindowFrequencies(sound, 0.1);
     if (pitch.isEmpty())
@@ -147,6 +190,7 @@ class TestStreamAudio : public QObject {
   private:
     QTemporaryDir dir_;
     WebServer web_;
+    quint16 udpPort_ = 0; // named by a hostile playlist
 
     // The pitch of one second of what the recording input hears now.
     double RecordedFrequency() {
@@ -216,6 +260,39 @@ class TestStreamAudio : public QObject {
         web_.Serve("/empty.m3u", "audio/x-mpegurl", "#EXTM3U\n");
         web_.Serve("/a.pls", "audio/x-scpls", "[playlist]\nFile1=/b.pls\n");
         web_.Serve("/b.pls", "audio/x-scpls", "[playlist]\nFile1=a.pls\n");
+
+        // Playlists served as a stream is.
+        web_.Serve("/typed", "audio/mpeg", "[playlist]\nFile1=" + live + "\n");
+        web_.Serve("/typed.m3u", "audio/mpeg", "#EXTM3U\n" + live + "\n");
+
+        // Hostile playlists: one naming itself, one of 100,000 dead entries,
+        // and ones naming files, a pipe and a port of this computer, in a
+        // folder of their own that is watched.
+        QByteArray self = "[playlist]\n";
+        for (int i = 1; i <= 20; ++i)
+            self += "File" + QByteArray::number(i) + "=" + web_.Url("/self.pls").toUtf8() + "\n";
+        web_.Serve("/self.pls", "audio/x-scpls", self);
+        QByteArray many;
+        for (int i = 0; i < 100000; ++i)
+            many += "d" + QByteArray::number(i) + "\n";
+        web_.Serve("/many.m3u", "audio/x-mpegurl", many);
+        QVERIFY(QDir(dir_.path()).mkpath("private"));
+        QVERIFY(QFile::copy(dir_.filePath("a440.wav"), dir_.filePath("private/a440.wav")));
+        QFile named(dir_.filePath("private/named.m3u"));
+        QVERIFY(named.open(QIODevice::WriteOnly));
+        named.write("a440.wav\n");
+        named.close();
+        const QByteArray file = QUrl::fromLocalFile(dir_.filePath("private/a440.wav")).toEncoded();
+        udpPort_ = FreeUdpPort();
+        web_.Serve("/local.m3u", "audio/x-mpegurl",
+                   file + "\nFILE" + file.mid(4) + "\npush" + file + "\nsplit" + file +
+                       "\nfd://0\nudp://127.0.0.1:" + QByteArray::number(udpPort_) + "\n" +
+                       QUrl::fromLocalFile(dir_.filePath("private/named.m3u")).toEncoded() + "\n");
+        web_.Serve("/local.m3u8", "application/vnd.apple.mpegurl",
+                   "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" + file + "\n#EXTINF:10,\n" +
+                       file + "\n#EXT-X-ENDLIST\n");
+        web_.Serve("/silent.pls", "audio/x-scpls",
+                   "[playlist]\nFile1=silent.mp3\nFile2=silent.mp3\nFile3=silent.mp3\n");
     }
 
     void playsTheAddress_data() {
@@ -231,6 +308,8 @@ class TestStreamAudio : public QObject {
         QTest::newRow("relative entry of a moved M3U") << web_.Url("/old/list.m3u");
         QTest::newRow("server-absolute entry of a PLS") << web_.Url("/lists/absolute.pls");
         QTest::newRow("local M3U with a relative entry") << dir_.filePath("list.m3u");
+        QTest::newRow("PLS served as audio/mpeg") << web_.Url("/typed");
+        QTest::newRow("M3U served as audio/mpeg at a playlist's address") << web_.Url("/typed.m3u");
     }
 
     void playsTheAddress() {
@@ -291,6 +370,81 @@ class TestStreamAudio : public QObject {
         QCOMPARE(failed.size(), 1);
         QCOMPARE(failed.first().at(0).toString(), address);
         QCOMPARE(failed.first().at(1).toString(), reason);
+    }
+
+    // Each ends with a reason before the search deadline (30 s), having
+    // opened nothing of this computer's: no file of the watched folder, no
+    // UDP port. The entries refused are never tried.
+    void hostilePlaylistsEndWithinTheBoundsAndOpenNothingLocal_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<int>("tries"); // the addresses handed to the player, entries or not
+        const QString local =
+            QStringLiteral("a playlist from the Internet may name only Internet addresses, not ");
+        QTest::newRow("naming itself twenty times")
+            << web_.Url("/self.pls") << "the playlists lead to one another in a loop" << 1;
+        QTest::newRow("100,000 dead entries")
+            << web_.Url("/many.m3u") << "File Not Found (tried 20 of 100000 entries)" << 21;
+        QTest::newRow("files, a pipe, a port and a local playlist")
+            << web_.Url("/local.m3u")
+            << local + QUrl::fromLocalFile(dir_.filePath("private/named.m3u")).toString() << 1;
+        QTest::newRow("HLS naming local segments")
+            << web_.Url("/local.m3u8")
+            << "a stream from the Internet may not open " +
+                   QUrl::fromLocalFile(dir_.filePath("private/a440.wav")).toString()
+            << 1;
+    }
+
+    void hostilePlaylistsEndWithinTheBoundsAndOpenNothingLocal() {
+        QFETCH(QString, address);
+        QFETCH(QString, reason);
+        QFETCH(int, tries);
+        OpenWatch watch(dir_.filePath("private"));
+        QVERIFY(watch.ok());
+        GstStreamPlayer player;
+        QSignalSpy connecting(&player, &StreamPlayer::connecting);
+        QSignalSpy failed(&player, &StreamPlayer::failed);
+        Play(player, address);
+        QVERIFY(failed.wait(2 * PlaylistResolver::kSearchDeadline.count() * 1000));
+        QCOMPARE(failed.first().at(1).toString(), reason);
+        QCOMPARE(connecting.size(), tries);
+        for (const QList<QVariant>& tried : connecting)
+            QVERIFY2(IsNetworkAddress(tried.first().toString()),
+                     qPrintable(tried.first().toString()));
+        QTest::qWait(500); // a source shut down late would open now
+        QCOMPARE(watch.Opened(), QStringList());
+        QUdpSocket port;
+        QVERIFY(port.bind(QHostAddress::LocalHost, udpPort_));
+    }
+
+    // However many entries are left, one Play ends at the search deadline,
+    // and says how far it got (each silent server would take 10 s).
+    void theSearchEndsAtItsDeadline() {
+        GstStreamPlayer player(std::chrono::seconds(3));
+        QSignalSpy failed(&player, &StreamPlayer::failed);
+        Play(player, web_.Url("/silent.pls"));
+        QVERIFY(failed.wait(kSignalWaitMs));
+        QCOMPARE(failed.first().at(1).toString(),
+                 QString("nothing played within 3 s, tried 1 of 3 entries"));
+    }
+
+    // The player measures what it plays: the radio's tone, at the level its
+    // file has on both channels (-21.5 dB, 0.084, by ffmpeg's volumedetect).
+    void theLevelsOfWhatPlaysArrive() {
+        GstStreamPlayer player;
+        QSignalSpy levels(&player, &StreamPlayer::levels);
+        QSignalSpy playing(&player, &StreamPlayer::playing);
+        Play(player, Radio("/live.mp3"));
+        QVERIFY(playing.wait(kSignalWaitMs));
+        QTRY_VERIFY_WITH_TIMEOUT(levels.size() >= 20, kSignalWaitMs);
+        const auto last = levels.last().first().value<AudioLevels>();
+        QCOMPARE(last.channels, 2);
+        for (int channel = 0; channel < 2; ++channel) {
+            QVERIFY2(last.peaks[channel] > 0.075f && last.peaks[channel] < 0.095f,
+                     qPrintable(QString::number(last.peaks[channel])));
+            QVERIFY(!last.clipped[channel]);
+        }
+        QVERIFY2(last.ms >= 90 && last.ms <= 110, qPrintable(QString::number(last.ms)));
     }
 
     // A server that takes the connection and then sends nothing holds up

@@ -1,20 +1,26 @@
 #include "playlistresolver.h"
 
+#include "core/streams/networkaddress.h"
 #include "core/streams/pagefetcher.h"
 #include "core/streams/playlist.h"
+#include "core/streams/streamaddress.h"
 
 #include <QFile>
 #include <QFileInfo>
+
+#include <algorithm>
 
 namespace {
 
 // The most of a playlist that is read.
 constexpr qint64 kPlaylistLimit = 1 << 20;
-// Enough of the start of a playlist to tell it from a stream; a stream whose
-// Content-Type says nothing is given up after this much.
+// Enough of the start of a playlist to tell it from a stream: what the
+// server sends is judged by this much of it, whatever its Content-Type says.
 constexpr qsizetype kSniffBytes = 4096;
-// Playlists that lead to playlists deeper than this lead in a loop.
-constexpr int kMostNestedPlaylists = 4;
+// An address in a reason: a playlist's entry may be as long as the playlist.
+constexpr int kAddressInReason = 80;
+// The reasons a summary of many failed tries names.
+constexpr qsizetype kReasonsInSummary = 2;
 
 bool IsLocal(const QString& address) {
     return !address.contains(QLatin1String("://")) ||
@@ -43,14 +49,26 @@ QString NothingPlayable() {
     return QStringLiteral("the server sent nothing that could be played");
 }
 
+QString Loop() {
+    return QStringLiteral("the playlists lead to one another in a loop");
+}
+
+QString TooDeep() {
+    return QStringLiteral("the playlists lead to one another more than %1 deep")
+        .arg(PlaylistResolver::kMostNestedPlaylists);
+}
+
 } // namespace
 
 PlaylistResolver::PlaylistResolver(PageFetcher& fetcher, std::chrono::seconds deadline,
-                                   QObject* parent)
-    : QObject(parent), fetcher_(fetcher), deadlineLength_(deadline) {
+                                   std::chrono::seconds searchDeadline, QObject* parent)
+    : QObject(parent), fetcher_(fetcher), deadlineLength_(deadline), searchLength_(searchDeadline) {
     deadline_.setSingleShot(true);
     deadline_.setInterval(deadline);
     connect(&deadline_, &QTimer::timeout, this, &PlaylistResolver::DeadlinePassed);
+    searchDeadline_.setSingleShot(true);
+    searchDeadline_.setInterval(searchDeadline);
+    connect(&searchDeadline_, &QTimer::timeout, this, &PlaylistResolver::SearchDeadlinePassed);
 }
 
 PlaylistResolver::~PlaylistResolver() {
@@ -62,9 +80,16 @@ void PlaylistResolver::Start(const QString& address) {
     address_ = address;
     pending_.clear();
     lastReason_.clear();
+    lastReasons_.clear();
     played_ = false;
+    read_.clear();
+    entriesFound_ = 0;
+    entriesTried_ = 0;
+    entriesLeft_ = false;
+    searchDeadline_.stop();
     if (address.isEmpty())
         return;
+    searchDeadline_.start();
     pending_.append(Candidate{address});
     TryNext();
 }
@@ -80,10 +105,29 @@ void PlaylistResolver::TryNext() {
         return;
     }
     current_ = pending_.takeFirst();
+    if (current_.entry > 0)
+        ++entriesTried_; // skipped or played, it had its turn
     const QString& address = current_.address;
+    if (current_.fromNetwork && !IsNetworkAddress(address)) {
+        AttemptFailed(
+            QStringLiteral("a playlist from the Internet may name only Internet addresses, not %1")
+                .arg(ElidedForDisplay(address, kAddressInReason)));
+        return;
+    }
+    if (read_.contains(address)) {
+        AttemptFailed(Loop());
+        return;
+    }
+    const bool playlist =
+        !current_.asIs && IsPlaylistAddress(address) && (IsLocal(address) || IsWeb(address));
+    if (playlist && current_.depth >= kMostNestedPlaylists) {
+        AttemptFailed(TooDeep());
+        return;
+    }
+    emit connecting(address, current_.entry, current_.entries);
     if (!address.contains(QLatin1String("://")) && !QFileInfo::exists(address))
         AttemptFailed(QStringLiteral("there is no such file"));
-    else if (!current_.asIs && IsPlaylistAddress(address) && (IsLocal(address) || IsWeb(address)))
+    else if (playlist)
         Read(std::nullopt);
     else
         Play(current_);
@@ -116,10 +160,11 @@ void PlaylistResolver::Read(const std::optional<QString>& failure) {
         return;
     }
     Resolve(file.read(kPlaylistLimit), path, QUrl::fromLocalFile(local.absoluteFilePath()), {},
-            failure);
+            failure, false);
 }
 
 void PlaylistResolver::Fetch(const QUrl& url, const std::optional<QString>& failure) {
+    sniffed_ = false;
     fetcher_.Fetch(
         url, kPlaylistLimit,
         [this, failure](const PageFetcher::Answer& answer) {
@@ -135,51 +180,93 @@ void PlaylistResolver::Fetch(const QUrl& url, const std::optional<QString>& fail
                 return;
             }
             Resolve(answer.content, answer.finalUrl.toString(), answer.finalUrl, answer.contentType,
-                    failure);
+                    failure, true);
         });
 }
 
-// Gives up reading as soon as what comes cannot be a playlist.
+// Gives up reading as soon as what comes cannot be a playlist, judged by the
+// content: servers give playlists the type of their stream, and streams a
+// text type.
 void PlaylistResolver::Arrived(const QByteArray& contentType, const QByteArray& start,
                                const std::optional<QString>& failure) {
-    if (!IsMediaContentType(contentType) &&
-        (start.size() < kSniffBytes || MayBePlaylist(start, contentType)))
+    if (sniffed_ || start.size() < kSniffBytes)
+        return;
+    sniffed_ = true; // the rest comes in full, or is not waited for
+    if (MayBePlaylist(start.left(kSniffBytes), contentType))
         return;
     fetcher_.Cancel();
     if (failure)
         AttemptFailed(*failure);
     else
-        Play(Candidate{current_.address, current_.depth, true}); // a stream after all
+        PlayAsIs(); // a stream after all
 }
 
 void PlaylistResolver::Resolve(const QByteArray& content, const QString& self, const QUrl& base,
-                               const QByteArray& contentType,
-                               const std::optional<QString>& failure) {
+                               const QByteArray& contentType, const std::optional<QString>& failure,
+                               bool fetched) {
+    const bool media = IsMediaContentType(contentType);
     PlaylistFormat format = RecognisePlaylist(content, contentType);
     if (failure && (played_ || format == PlaylistFormat::Hls))
         format = PlaylistFormat::None; // the player has had its go at it
-    else if (!failure && format == PlaylistFormat::None)
+    else if (!failure && !media && format == PlaylistFormat::None)
         format = PlaylistFormatOfAddress(current_.address);
     if (format == PlaylistFormat::None) {
-        AttemptFailed(failure.value_or(NothingPlayable()));
-        return;
-    }
-    if (format == PlaylistFormat::Hls) {
-        Play(Candidate{self, current_.depth, true});
-        return;
-    }
-    if (current_.depth >= kMostNestedPlaylists) {
-        AttemptFailed(QStringLiteral("the playlists lead to one another in a loop"));
+        if (!failure && media)
+            PlayAsIs(); // a short stream at a playlist's address
+        else
+            AttemptFailed(failure.value_or(NothingPlayable()));
         return;
     }
     const QStringList entries = PlaylistEntries(content, base, format);
+    if (format == PlaylistFormat::Hls) {
+        // The player fetches the segments it names: from the network, they
+        // must be on the network too.
+        const auto local = std::find_if(entries.begin(), entries.end(), [](const QString& entry) {
+            return !IsNetworkAddress(entry);
+        });
+        if ((fetched || current_.fromNetwork) && local != entries.end()) {
+            AttemptFailed(
+                QStringLiteral("a playlist from the Internet may name only Internet addresses, "
+                               "not %1")
+                    .arg(ElidedForDisplay(*local, kAddressInReason)));
+            return;
+        }
+        Play(Candidate{self, current_.depth, true, current_.fromNetwork});
+        return;
+    }
+    if (current_.depth >= kMostNestedPlaylists) {
+        AttemptFailed(TooDeep());
+        return;
+    }
+    if (read_.contains(self) || read_.contains(current_.address)) {
+        AttemptFailed(Loop()); // redirected to a playlist read before
+        return;
+    }
+    read_.insert(self);
+    read_.insert(current_.address);
     if (entries.isEmpty()) {
         AttemptFailed(QStringLiteral("the playlist holds no address"));
         return;
     }
-    for (qsizetype i = entries.size() - 1; i >= 0; --i)
-        pending_.prepend(Candidate{entries[i], current_.depth + 1});
+    TakeEntries(entries, fetched || current_.fromNetwork);
+}
+
+// The first entries of the playlist read come next, in their order.
+void PlaylistResolver::TakeEntries(const QStringList& entries, bool fromNetwork) {
+    entriesFound_ += entries.size();
+    entriesLeft_ = entriesLeft_ || entries.size() > kMostEntriesPerPlaylist;
+    const int tried =
+        static_cast<int>(std::min<qsizetype>(entries.size(), kMostEntriesPerPlaylist));
+    for (int i = tried - 1; i >= 0; --i)
+        pending_.prepend(
+            Candidate{entries[i], current_.depth + 1, false, fromNetwork, i + 1, tried});
     TryNext();
+}
+
+void PlaylistResolver::PlayAsIs() {
+    Candidate stream = current_;
+    stream.asIs = true;
+    Play(stream);
 }
 
 void PlaylistResolver::CandidatePlaying() {
@@ -188,6 +275,7 @@ void PlaylistResolver::CandidatePlaying() {
     played_ = true;
     pending_.clear();
     deadline_.stop();
+    searchDeadline_.stop();
     emit playing(address_);
 }
 
@@ -236,6 +324,10 @@ void PlaylistResolver::CandidateFailed(const QString& reason, PlayFault fault) {
 // long list of missing files must not nest calls), or the report.
 void PlaylistResolver::AttemptFailed(const QString& reason) {
     lastReason_ = reason;
+    lastReasons_.removeAll(reason);
+    lastReasons_.append(reason);
+    if (lastReasons_.size() > kReasonsInSummary)
+        lastReasons_.removeFirst();
     if (played_ || pending_.isEmpty()) {
         Fail(reason);
         return;
@@ -255,14 +347,16 @@ void PlaylistResolver::AttemptFailed(const QString& reason) {
 // started it has returned.
 void PlaylistResolver::Fail(const QString& reason) {
     const QString address = address_;
+    const QString summary = played_ ? reason : Summary(reason);
     pending_.clear();
     EndAttempt();
+    searchDeadline_.stop();
     const quint64 generation = generation_;
     QMetaObject::invokeMethod(
         this,
-        [this, generation, address, reason] {
+        [this, generation, address, summary] {
             if (generation == generation_)
-                emit failed(address, reason);
+                emit failed(address, summary);
         },
         Qt::QueuedConnection);
 }
@@ -273,6 +367,27 @@ void PlaylistResolver::EndAttempt() {
     fetcher_.Cancel();
     deadline_.stop();
     answered_ = false;
+}
+
+// The reason, and how many entries of how many were tried when a playlist
+// had more than are tried.
+QString PlaylistResolver::Summary(const QString& reason) const {
+    if (!entriesLeft_)
+        return reason;
+    return QStringLiteral("%1 (tried %2 of %3 entries)")
+        .arg(reason)
+        .arg(entriesTried_)
+        .arg(entriesFound_);
+}
+
+void PlaylistResolver::SearchDeadlinePassed() {
+    QString reason = QStringLiteral("nothing played within %1 s").arg(searchLength_.count());
+    if (entriesFound_ > 0)
+        reason += QStringLiteral(", tried %1 of %2 entries").arg(entriesTried_).arg(entriesFound_);
+    if (!lastReasons_.isEmpty())
+        reason += QStringLiteral(" (%1)").arg(lastReasons_.join(QLatin1String("; ")));
+    entriesLeft_ = false; // said already
+    Fail(reason);
 }
 
 void PlaylistResolver::DeadlinePassed() {

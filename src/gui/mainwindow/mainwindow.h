@@ -240,6 +240,7 @@ class MainWindow : public QWidget {
     void StreamListNotSaved();
     void StreamFailed(const QString& address, const QString& reason);
     void StreamPlaying(const QString& address);
+    void StreamConnecting(const QString& candidate, int entry, int entries);
     void ShowStreamStatus(const QString& text, bool failure);
 
     // The recording input.

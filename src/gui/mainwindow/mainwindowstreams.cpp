@@ -17,16 +17,30 @@ namespace {
 const QString kGoTip = QStringLiteral("Connect to Internet stream");
 }
 
+// Once, as the window is built; what the player tries shows from then on.
 void MainWindow::LoadStreamList() {
     stations_.Load();
     addressBox->addItems(stations_.addresses());
+    connect(&platform_.streamPlayer, &StreamPlayer::connecting, this, &MainWindow::StreamConnecting,
+            Qt::UniqueConnection);
 }
 
 void MainWindow::PlayStream(const QString& address) {
     goButton->setToolTip(kGoTip);
     if (!address.trimmed().isEmpty())
-        ShowStreamStatus(QStringLiteral("Connecting to %1...").arg(address), false);
+        StreamConnecting(address, 0, 0);
     platform_.streamPlayer.Play(address);
+}
+
+// The address the player tries, and which entry of its playlist it is.
+void MainWindow::StreamConnecting(const QString& candidate, int entry, int entries) {
+    const QString shown = ElidedForDisplay(candidate, kAddressCharacters);
+    ShowStreamStatus(entry > 0 ? QStringLiteral("Connecting to %1, trying entry %2 of %3")
+                                     .arg(shown)
+                                     .arg(entry)
+                                     .arg(entries)
+                               : QStringLiteral("Connecting to %1...").arg(shown),
+                     false);
 }
 
 // The command line's recording records what it chose: no other station

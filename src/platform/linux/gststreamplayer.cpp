@@ -12,9 +12,9 @@ namespace {
 // while another is being loaded waits for that, so these come before the big
 // set of typefinders (libav's among them).
 constexpr const char* kStreamPlugins[] = {
-    "coreelements", "playback",      "soup",   "typefindfunctions", "icydemux",
-    "id3demux",     "audioparsers",  "mpg123", "autodetect",        "pulseaudio",
-    "audioconvert", "audioresample", "volume"};
+    "coreelements", "playback", "soup",       "typefindfunctions", "icydemux",     "id3demux",
+    "audioparsers", "mpg123",   "autodetect", "pulseaudio",        "audioconvert", "audioresample",
+    "volume",       "level"};
 
 void PreloadPlugins() {
     for (const char* name : kStreamPlugins) {
@@ -32,8 +32,10 @@ void PreloadPlugins() {
 
 } // namespace
 
-GstStreamPlayer::GstStreamPlayer(QObject* parent) : StreamPlayer(parent), resolver_(fetcher_) {
+GstStreamPlayer::GstStreamPlayer(std::chrono::seconds searchDeadline, QObject* parent)
+    : StreamPlayer(parent), resolver_(fetcher_, PlaylistResolver::kStartDeadline, searchDeadline) {
     connect(&resolver_, &PlaylistResolver::play, &playbin_, &PlaybinPlayer::Play);
+    connect(&resolver_, &PlaylistResolver::connecting, this, &StreamPlayer::connecting);
     connect(&resolver_, &PlaylistResolver::release, &playbin_, &PlaybinPlayer::Release);
     connect(&resolver_, &PlaylistResolver::playing, this, &StreamPlayer::playing);
     connect(&resolver_, &PlaylistResolver::failed, this, &StreamPlayer::failed);
@@ -41,6 +43,7 @@ GstStreamPlayer::GstStreamPlayer(QObject* parent) : StreamPlayer(parent), resolv
     connect(&playbin_, &PlaybinPlayer::answered, &resolver_, &PlaylistResolver::CandidateAnswered);
     connect(&playbin_, &PlaybinPlayer::failed, &resolver_, &PlaylistResolver::CandidateFailed);
     connect(&playbin_, &PlaybinPlayer::titleChanged, this, &StreamPlayer::titleChanged);
+    connect(&playbin_, &PlaybinPlayer::levels, this, &StreamPlayer::levels);
     connect(&playbin_, &PlaybinPlayer::ended, this, &GstStreamPlayer::Ended);
 }
 

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QThreadPool>
 
+#include <chrono>
 #include <optional>
 
 // The stream player on GStreamer: the playlist resolver decides what to try,
@@ -17,7 +18,10 @@ class GstStreamPlayer : public StreamPlayer {
     Q_OBJECT
 
   public:
-    explicit GstStreamPlayer(QObject* parent = nullptr);
+    // `searchDeadline`: how long one Play may look for something that plays.
+    explicit GstStreamPlayer(
+        std::chrono::seconds searchDeadline = PlaylistResolver::kSearchDeadline,
+        QObject* parent = nullptr);
     ~GstStreamPlayer() override;
 
     void Play(const QString& address) override;

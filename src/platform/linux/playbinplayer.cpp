@@ -1,5 +1,6 @@
 #include "playbinplayer.h"
 
+#include "core/streams/networkaddress.h"
 #include "core/streams/playlistresolver.h"
 #include "platform/linux/networkpagefetcher.h"
 
@@ -9,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace {
@@ -20,12 +23,60 @@ constexpr guint kPlayAudioOnly = 0x2;
 // start is reported in plain words by the deadline, not by the source.
 constexpr guint kSourceTimeoutSeconds = 15;
 static_assert(kSourceTimeoutSeconds > PlaylistResolver::kStartDeadline.count());
+// How often the level element reports the peaks of what plays: as often as
+// the meters of a recording move.
+constexpr guint64 kLevelIntervalNs = 100'000'000;
+// The loudest 16-bit sample is 32767/32768 of full scale, -0.0003 dB.
+constexpr double kClipDb = -0.001;
 
 void OnSourceSetup(GstElement*, GstElement* source, gpointer) {
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "timeout"))
         g_object_set(source, "timeout", kSourceTimeoutSeconds, nullptr);
     if (g_object_class_find_property(G_OBJECT_GET_CLASS(source), "user-agent"))
         g_object_set(source, "user-agent", NetworkPageFetcher::kUserAgent, nullptr);
+}
+
+// For a network address: a source element added anywhere in the pipeline
+// (by an HLS demuxer for its segments, say) that reads no network address is
+// kept from starting, and the pipeline fails. Called on the thread that adds
+// it, before it starts.
+bool IsSource(GstElement* element) {
+    return GST_IS_URI_HANDLER(element) &&
+           gst_uri_handler_get_uri_type(GST_URI_HANDLER(element)) == GST_URI_SRC;
+}
+
+QString UriOf(GstElement* source) {
+    gchar* uri = gst_uri_handler_get_uri(GST_URI_HANDLER(source));
+    const QString address = QString::fromUtf8(uri);
+    g_free(uri);
+    return address;
+}
+
+void RefuseLocalSource(GstBin* pipeline, GstBin*, GstElement* element, gpointer) {
+    if (!IsSource(element))
+        return;
+    const QString address = UriOf(element);
+    if (IsNetworkAddress(address))
+        return;
+    // The parts of a network source are its own business: RTSP receives its
+    // sound on local UDP ports.
+    for (GstObject* above = GST_OBJECT_PARENT(element); above && above != GST_OBJECT(pipeline);
+         above = GST_OBJECT_PARENT(above)) {
+        if (GST_IS_ELEMENT(above) && IsSource(GST_ELEMENT(above)) &&
+            IsNetworkAddress(UriOf(GST_ELEMENT(above))))
+            return;
+    }
+    // Its bin starts every child but a locked one.
+    gst_element_set_locked_state(element, TRUE);
+    GError* error =
+        g_error_new(GST_RESOURCE_ERROR, GST_RESOURCE_ERROR_NOT_AUTHORIZED,
+                    "a stream from the Internet may not open %s",
+                    address.isEmpty() ? "a local source" : address.left(80).toUtf8().constData());
+    // From the pipeline itself: a demuxer takes its sources' errors for
+    // failed downloads and tries again.
+    gst_element_post_message(GST_ELEMENT(pipeline),
+                             gst_message_new_error(GST_OBJECT(pipeline), error, nullptr));
+    g_error_free(error);
 }
 
 // A local file path becomes a file URI; anything else is taken as an address.
@@ -96,6 +147,12 @@ void PlaybinPlayer::Play(const QString& address) {
     g_object_set(pipeline, "uri", ToUri(address).toUtf8().constData(), "flags", kPlayAudioOnly,
                  nullptr);
     g_signal_connect(pipeline, "source-setup", G_CALLBACK(OnSourceSetup), nullptr);
+    if (IsNetworkAddress(address))
+        g_signal_connect(pipeline, "deep-element-added", G_CALLBACK(RefuseLocalSource), nullptr);
+    if (GstElement* level = gst_element_factory_make("level", nullptr)) {
+        g_object_set(level, "interval", kLevelIntervalNs, "post-messages", TRUE, nullptr);
+        g_object_set(pipeline, "audio-filter", level, nullptr); // the pipeline takes it
+    }
     GstBus* bus = gst_element_get_bus(pipeline);
     gst_bus_set_sync_handler(bus, reinterpret_cast<GstBusSyncHandler>(&PlaybinPlayer::OnBusMessage),
                              this, nullptr);
@@ -180,6 +237,8 @@ void PlaybinPlayer::Handle(quint64 generation, GstMessage* message) {
         } else if (const GstStructure* structure = gst_message_get_structure(message);
                    structure && gst_structure_has_name(structure, "http-headers")) {
             HandleHttpHeaders(structure);
+        } else if (structure && gst_structure_has_name(structure, "level")) {
+            HandleLevel(structure);
         }
         break;
     case GST_MESSAGE_STATE_CHANGED:
@@ -224,4 +283,30 @@ void PlaybinPlayer::HandleHttpHeaders(const GstStructure* headers) {
         gst_structure_free(response);
     }
     emit answered(static_cast<int>(status), type);
+}
+
+// The level element's peaks, in dB of full scale, as the fractions the
+// meters show.
+void PlaybinPlayer::HandleLevel(const GstStructure* level) {
+    const GValue* peaks = gst_structure_get_value(level, "peak");
+    if (!peaks || !G_VALUE_HOLDS_BOXED(peaks))
+        return;
+    AudioLevels measured;
+    G_GNUC_BEGIN_IGNORE_DEPRECATIONS // the level element still posts a GValueArray
+        const auto* values = static_cast<const GValueArray*>(g_value_get_boxed(peaks));
+    if (!values)
+        return;
+    measured.channels =
+        static_cast<int>(std::min<guint>(values->n_values, AudioLevels::kMaxChannels));
+    for (int channel = 0; channel < measured.channels; ++channel) {
+        const double db = g_value_get_double(&values->values[channel]);
+        measured.peaks[channel] = static_cast<float>(std::clamp(std::pow(10.0, db / 20), 0.0, 1.0));
+        measured.clipped[channel] = db >= kClipDb;
+    }
+    G_GNUC_END_IGNORE_DEPRECATIONS
+    GstClockTime duration = kLevelIntervalNs;
+    gst_structure_get_clock_time(level, "duration", &duration);
+    measured.ms = static_cast<qint64>(duration / GST_MSECOND);
+    if (measured.channels > 0)
+        emit levels(measured);
 }

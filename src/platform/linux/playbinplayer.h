@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/meter/audiolevels.h"
 #include "core/streams/playfault.h"
 
 #include <QObject>
@@ -17,6 +18,10 @@ typedef struct _GstStructure GstStructure;
 // thread waits: the pipeline connects on its own threads, and a released one
 // is shut down on a thread of its own. The signals come on the window
 // thread, for the address last given only.
+//
+// What a network address leads to stays on the network: a source element
+// that would open a local file, device or port for it (an HLS list naming
+// file: segments) is refused, and the address fails.
 class PlaybinPlayer : public QObject {
     Q_OBJECT
 
@@ -35,11 +40,14 @@ class PlaybinPlayer : public QObject {
     // A web server answered, after the redirects the source followed.
     void answered(int status, const QByteArray& contentType);
     void failed(const QString& reason, PlayFault fault);
+    // The peaks of what plays, every kLevelInterval.
+    void levels(const AudioLevels& levels);
 
   private:
     void Handle(quint64 generation, GstMessage* message);
     void HandleError(GstMessage* message);
     void HandleHttpHeaders(const GstStructure* headers);
+    void HandleLevel(const GstStructure* level);
     static int OnBusMessage(GstBus* bus, GstMessage* message, void* self);
 
     quint64 generation_ = 0; // late messages of a released pipeline are ignored

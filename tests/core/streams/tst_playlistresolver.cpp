@@ -106,6 +106,39 @@ class TestPlaylistResolver : public QObject {
         QVERIFY(WriteFile("text.txt", QByteArray(4096, 'x')));
         web_.Silence(R("/silent.pls"));
         replies_[R("/quiet.mp3")] = Answers("audio/mpeg");
+
+        // Playlists served with the type of a stream, as some servers do.
+        web_.Serve(R("/typed.pls"), "audio/mpeg", "[playlist]\nFile1=" + live + "\n");
+        web_.Serve(R("/typed"), "audio/mpeg", "#EXTM3U\n" + live + "\n");
+        replies_[R("/typed")] = Fails(PlayFault::UnknownContent, "This appears to be a text file.");
+
+        // Hostile playlists.
+        QByteArray self = "[playlist]\n";
+        for (int i = 1; i <= 20; ++i)
+            self += "File" + QByteArray::number(i) + "=" + R("/self.pls").toUtf8() + "\n";
+        web_.Serve(R("/self.pls"), "audio/x-scpls", self);
+        QByteArray many;
+        for (int i = 0; i < 100000; ++i)
+            many +=
+                "d" + QByteArray::number(i) + "\n"; // relative: short lines, all within the limit
+        web_.Serve(R("/many.m3u"), "audio/x-mpegurl", many);
+        const QByteArray file = QUrl::fromLocalFile(dir_.filePath("a440.wav")).toEncoded();
+        const QByteArray localList = QUrl::fromLocalFile(dir_.filePath("list.m3u")).toEncoded();
+        web_.Serve(R("/local.m3u"), "audio/x-mpegurl",
+                   file + "\nFILE" + file.mid(4) + "\npush" + file + "\nsplit" + file +
+                       "\nfd://0\nudp://127.0.0.1:5704\n" + localList + "\n");
+        web_.Serve(R("/local-then-live.m3u"), "audio/x-mpegurl", file + "\n" + live + "\n");
+        web_.Serve(R("/local-segments.m3u"), "audio/x-mpegurl",
+                   "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\n" + file + "\n");
+        for (int i = 1; i <= 6; ++i)
+            web_.Serve(R(QStringLiteral("/deep%1.pls").arg(i)), "audio/x-scpls",
+                       "[playlist]\nFile1=deep" + QByteArray::number(i + 1) + ".pls\n");
+        web_.Serve(R("/deep7.pls"), "audio/x-scpls", "[playlist]\nFile1=" + live + "\n");
+        web_.Serve(R("/mixed.pls"), "audio/x-scpls",
+                   "[playlist]\nFile1=" + dead + "\nFile2=" + R("/quiet.mp3").toUtf8() +
+                       "\nFile3=" + live + "\n");
+        web_.Serve(R("/quiet.pls"), "audio/x-scpls",
+                   "[playlist]\nFile1=" + R("/quiet.mp3").toUtf8() + "\nFile2=" + live + "\n");
     }
 
     // `outcome` is empty when the address plays, else the reason it fails.
@@ -159,6 +192,19 @@ class TestPlaylistResolver : public QObject {
             << R("/untyped.pls") << QStringList{R("/untyped.pls")} << QStringList{R("/untyped.pls")}
             << "";
 
+        QTest::newRow("PLS served as audio/mpeg, known by its content")
+            << R("/typed.pls") << live << QStringList{R("/typed.pls")} << "";
+        QTest::newRow("M3U served as audio/mpeg, read when the player cannot play it")
+            << R("/typed") << QStringList{R("/typed"), R("/live.mp3")} << QStringList{R("/typed")}
+            << "";
+        QTest::newRow("five playlists deep")
+            << R("/deep3.pls") << live
+            << QStringList{R("/deep3.pls"), R("/deep4.pls"), R("/deep5.pls"), R("/deep6.pls"),
+                           R("/deep7.pls")}
+            << "";
+        QTest::newRow("local entries of a web playlist are skipped")
+            << R("/local-then-live.m3u") << live << QStringList{R("/local-then-live.m3u")} << "";
+
         QTest::newRow("a dead stream") << R("/dead.mp3") << QStringList{R("/dead.mp3")}
                                        << QStringList{} << "Connection refused";
         QTest::newRow("a playlist the server does not have")
@@ -169,9 +215,8 @@ class TestPlaylistResolver : public QObject {
         QTest::newRow("playlist without entries")
             << R("/empty.m3u") << QStringList{} << QStringList{R("/empty.m3u")}
             << "the playlist holds no address";
-        QTest::newRow("playlists leading to each other, read a bounded number of times")
-            << R("/a.pls") << QStringList{}
-            << QStringList{R("/a.pls"), R("/b.pls"), R("/a.pls"), R("/b.pls"), R("/a.pls")}
+        QTest::newRow("playlists leading to each other, each read once")
+            << R("/a.pls") << QStringList{} << QStringList{R("/a.pls"), R("/b.pls")}
             << "the playlists lead to one another in a loop";
         QTest::newRow("a playlist that redirects in a loop")
             << R("/loop.pls") << QStringList{} << QStringList{R("/loop.pls")}
@@ -188,6 +233,28 @@ class TestPlaylistResolver : public QObject {
         QTest::newRow("HLS the player cannot play is not tried again")
             << R("/hls.m3u8") << QStringList{R("/hls.m3u8")} << QStringList{R("/hls.m3u8")}
             << "No HLS here";
+        QTest::newRow("a playlist naming itself twenty times is read once")
+            << R("/self.pls") << QStringList{} << QStringList{R("/self.pls")}
+            << "the playlists lead to one another in a loop";
+        QStringList first20;
+        for (int i = 0; i < 20; ++i)
+            first20 << R(QStringLiteral("/d%1").arg(i));
+        QTest::newRow("of 100000 dead entries, 20 are tried")
+            << R("/many.m3u") << first20 << QStringList{R("/many.m3u")}
+            << "no reply for http://radio.example/d19 (tried 20 of 100000 entries)";
+        QTest::newRow("a web playlist naming only local files, pipes and ports")
+            << R("/local.m3u") << QStringList{} << QStringList{R("/local.m3u")}
+            << "a playlist from the Internet may name only Internet addresses, not " +
+                   QUrl::fromLocalFile(dir_.filePath("list.m3u")).toString();
+        QTest::newRow("a web HLS list naming a local segment")
+            << R("/local-segments.m3u") << QStringList{} << QStringList{R("/local-segments.m3u")}
+            << "a playlist from the Internet may name only Internet addresses, not " +
+                   QUrl::fromLocalFile(dir_.filePath("a440.wav")).toString();
+        QTest::newRow("six playlists deep")
+            << R("/deep1.pls") << QStringList{}
+            << QStringList{R("/deep1.pls"), R("/deep2.pls"), R("/deep3.pls"), R("/deep4.pls"),
+                           R("/deep5.pls")}
+            << "the playlists lead to one another more than 5 deep";
         QTest::newRow("no such file") << dir_.filePath("missing.mp3") << QStringList{}
                                       << QStringList{} << "there is no such file";
         QTest::newRow("a local file that is neither sound nor playlist")
@@ -243,6 +310,59 @@ class TestPlaylistResolver : public QObject {
         QVERIFY(failed.wait(kOutcomeWaitMs));
         QCOMPARE(failed.first().at(0).toString(), address);
         QCOMPARE(failed.first().at(1).toString(), reason);
+    }
+
+    // However many entries are left, the search ends at its own deadline and
+    // says how far it got; the try deadline (10 s) does not come into it.
+    void theSearchEndsAtItsDeadline_data() {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("the first entry never plays")
+            << R("/quiet.pls") << "nothing played within 1 s, tried 1 of 2 entries";
+        QTest::newRow("after a dead entry")
+            << R("/mixed.pls")
+            << "nothing played within 1 s, tried 2 of 3 entries (Connection refused)";
+        QTest::newRow("a single address") << R("/quiet.mp3") << "nothing played within 1 s";
+    }
+
+    void theSearchEndsAtItsDeadline() {
+        QFETCH(QString, address);
+        QFETCH(QString, reason);
+        PlaylistResolver resolver(web_, PlaylistResolver::kStartDeadline, std::chrono::seconds(1));
+        ScriptedPlayer player(resolver, replies_);
+        QSignalSpy failed(&resolver, &PlaylistResolver::failed);
+        QSignalSpy playing(&resolver, &PlaylistResolver::playing);
+        resolver.Start(address);
+        QVERIFY(failed.wait(kOutcomeWaitMs));
+        QCOMPARE(failed.first().at(1).toString(), reason);
+        QTest::qWait(100);
+        QCOMPARE(failed.size(), 1);
+        QVERIFY(playing.isEmpty());
+    }
+
+    // What is tried is told as it is tried: the address itself, then the
+    // entries that are tried with their numbers; skipped ones are not.
+    void eachTryIsTold() {
+        PlaylistResolver resolver(web_);
+        ScriptedPlayer player(resolver, replies_);
+        QSignalSpy connecting(&resolver, &PlaylistResolver::connecting);
+        QSignalSpy playing(&resolver, &PlaylistResolver::playing);
+        resolver.Start(R("/mirrors.pls"));
+        QVERIFY(playing.wait(kOutcomeWaitMs));
+        QStringList told;
+        for (const QList<QVariant>& call : connecting)
+            told << QStringLiteral("%1 %2/%3")
+                        .arg(call[0].toString())
+                        .arg(call[1].toInt())
+                        .arg(call[2].toInt());
+        QCOMPARE(told, QStringList({R("/mirrors.pls") + " 0/0", R("/dead.mp3") + " 1/2",
+                                    R("/live.mp3") + " 2/2"}));
+        connecting.clear();
+        resolver.Start(R("/local-then-live.m3u"));
+        QVERIFY(playing.wait(kOutcomeWaitMs));
+        QCOMPARE(connecting.size(), 2);
+        QCOMPARE(connecting.last().at(0).toString(), R("/live.mp3"));
+        QCOMPARE(connecting.last().at(1).toInt(), 2);
     }
 
     // Only the address last asked for is reported on; after Stop, nothing.

@@ -89,6 +89,9 @@ class TestMainWindowStreams : public QObject {
         auto status = [&] { return Find<QLabel>(form, "streamStatusLabel")->text(); };
         Go(form, "http://radio.example/live.mp3");
         QCOMPARE(status(), QString("Connecting to http://radio.example/live.mp3..."));
+        emit run.streamPlayer.connecting("http://radio.example/b.mp3", 3, 12);
+        QCOMPARE(status(),
+                 QString("Connecting to http://radio.example/b.mp3, trying entry 3 of 12"));
         emit run.streamPlayer.failed("http://radio.example/live.mp3", "Connection refused");
         QVERIFY2(status().contains("could not be played: Connection refused"),
                  qPrintable(status()));
@@ -114,6 +117,10 @@ class TestMainWindowStreams : public QObject {
         QVERIFY(text.contains(QChar(0x2026)) && text.endsWith("could not be played: Not found."));
         QVERIFY(!text.contains('\x07') && text.contains(QChar(0x2407) + QString("end")));
         QVERIFY(Find<QLabel>(form, "streamStatusLabel")->text().size() < 200);
+        emit run.streamPlayer.connecting(address, 3, 12);
+        const QString trying = Find<QLabel>(form, "streamStatusLabel")->text();
+        QVERIFY2(trying.size() < 200 && trying.endsWith("end, trying entry 3 of 12"),
+                 qPrintable(trying));
     }
 
     void pickingAnEntryPlaysAndSavesIt() {
