@@ -25,6 +25,11 @@ void MainWindow::ConnectStationRecording() {
     };
     connect(&platform_.streamPlayer, &StreamPlayer::stopped, this, silent);
     connect(&platform_.streamPlayer, &StreamPlayer::failed, this, silent);
+    connect(&platform_.streamPlayer, &StreamPlayer::levels, this,
+            [this](const AudioLevels& levels) {
+                if (recorder_.state() == RecorderState::Recording && StationHeard())
+                    ShowLevels(levels);
+            });
 }
 
 void MainWindow::RecordStation() {

@@ -214,9 +214,13 @@ class TestMainWindowMeter : public QObject {
         QCOMPARE(run.recorder->state(), RecorderState::Recording);
         QVERIFY(LooksOff(form, "not played"));
         emit run.streamPlayer.playing("http://other.example/live");
+        emit run.streamPlayer.levels(Levels(1, 1));
         QVERIFY(LooksOff(form, "not played"));
         emit run.streamPlayer.playing("http://radio.example/live");
         QVERIFY(Shows(Bar(form, "leftMeter"), kEmpty));
+        emit run.streamPlayer.levels(Levels(0.5f, 0.1f));
+        QVERIFY(Shows(Bar(form, "leftMeter"), -6.02));
+        QVERIFY(Shows(Bar(form, "rightMeter"), -20));
         emit run.streamPlayer.stopped("http://radio.example/live");
         QVERIFY(LooksOff(form, "not played"));
         Find<QPushButton>(form, "stopButton")->click();
