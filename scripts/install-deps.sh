@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing. With no argument, what the
 # program needs to build and run; with "test", also what the tests need; with
-# "bench", also the reference encoders that bench/encode_cpu.sh compares with.
+# "bench", also the reference encoders and the player that the benchmarks
+# compare with.
 # Runs apt-get directly as root, through sudo otherwise.
 set -euo pipefail
 
@@ -40,8 +41,9 @@ if [ "${1:-}" = test ]; then
     )
 fi
 if [ "${1:-}" = bench ]; then
-    # the reference encoders of bench/encode_cpu.sh (lame is there already)
-    packages+=(flac opus-tools vorbis-tools)
+    # the reference encoders of bench/encode_cpu.sh (lame is there already),
+    # and gst-launch-1.0, the player bench/station_record.sh compares with
+    packages+=(flac opus-tools vorbis-tools gstreamer1.0-tools)
 fi
 
 missing=()
