@@ -3,7 +3,6 @@
 #include "encodedscratchfile.h"
 #include "pulsecapture.h"
 #include "pulsesources.h"
-#include "savefile.h"
 #include "scratchwavfile.h"
 
 #include "core/files/paths.h"
@@ -74,14 +73,16 @@ WaveAudioDevice::WaveAudioDevice() : WaveAudioDevice(Options{}) {
 
 WaveAudioDevice::WaveAudioDevice(Options options)
     : options_(std::move(options)),
-      levelHandover_(this, [this](const AudioLevels& measured) { emit levels(measured); }) {
+      levelHandover_(this, [this](const AudioLevels& measured) { emit levels(measured); }),
+      save_(
+          this, [this](int percent) { emit saveProgress(percent); },
+          [this](CaptureError error, const QString& detail) { Saved(error, detail); }) {
     if (options_.scratchFolder.isEmpty())
         options_.scratchFolder = DefaultScratchFolder();
 }
 
 WaveAudioDevice::~WaveAudioDevice() {
-    if (copier_.joinable())
-        copier_.join(); // the copy finishes: the recording is not left half-saved
+    save_.Wait(); // before the file it copies is let go
     LetGo();
 }
 
@@ -93,9 +94,13 @@ QString WaveAudioDevice::DefaultScratchFolder() {
 }
 
 qint64 WaveAudioDevice::FreeRecordingSpace() const {
+    return FreeScratchSpace(options_.scratchFolder);
+}
+
+qint64 WaveAudioDevice::FreeScratchSpace(const QString& scratchFolder) {
     // A folder not made yet will be made on the file system of its nearest
     // existing parent.
-    QString folder = QDir::cleanPath(QDir(options_.scratchFolder).absolutePath());
+    QString folder = QDir::cleanPath(QDir(scratchFolder).absolutePath());
     while (!QFileInfo::exists(folder) && folder != QDir::rootPath())
         folder = QFileInfo(folder).path();
     return FreeBytes(folder);
@@ -115,7 +120,7 @@ CaptureError WaveAudioDevice::Refuse(CaptureError error, const QString& detail) 
 }
 
 CaptureError WaveAudioDevice::OpenRecording(const RecordingPlan& plan, const QString& input) {
-    if (saving_)
+    if (save_.running())
         return Refuse(CaptureError::NotReady); // the recording is being copied
     const AudioFormat& format = plan.format;
     if (!format.valid() ||
@@ -130,7 +135,7 @@ CaptureError WaveAudioDevice::OpenRecording(const RecordingPlan& plan, const QSt
 }
 
 CaptureError WaveAudioDevice::Start() {
-    if (saving_)
+    if (save_.running())
         return Refuse(CaptureError::NotReady);
     if (state_ != State::Stopped)
         return CaptureError::None;
@@ -229,7 +234,7 @@ void WaveAudioDevice::Stop() {
 }
 
 void WaveAudioDevice::Save(const QString& path) {
-    if (saving_) {
+    if (save_.running()) {
         emit saveFinished(Refuse(CaptureError::NotReady));
         return;
     }
@@ -262,45 +267,19 @@ void WaveAudioDevice::Save(const QString& path) {
             Refuse(CaptureError::WriteFailed, Detail(scratch_->path(), scratch_->writeError())));
         return;
     }
-    const int error = RenameWithoutReplacing(scratch_->path(), path);
-    if (error != EXDEV) {
-        FinishSave(error, path);
-        return;
-    }
-    // Across file systems: copied on a worker, while the window goes on.
-    saving_ = true;
-    const QString from = scratch_->path();
-    copier_ = std::thread([this, from, path] {
-        const int copyError = CopyThenRename(from, path, [this](int percent) {
-            QMetaObject::invokeMethod(
-                this, [this, percent] { emit saveProgress(percent); }, Qt::QueuedConnection);
-        });
-        QMetaObject::invokeMethod(
-            this,
-            [this, copyError, path] {
-                copier_.join();
-                saving_ = false;
-                FinishSave(copyError, path);
-            },
-            Qt::QueuedConnection);
-    });
+    save_.Start(scratch_->path(), path);
 }
 
-void WaveAudioDevice::FinishSave(int error, const QString& path) {
-    if (error == 0) {
+void WaveAudioDevice::Saved(CaptureError error, const QString& detail) {
+    if (error == CaptureError::None) {
         scratch_.reset();
         saveFailed_ = false;
-        errorDetail_.clear();
-        emit saveFinished(CaptureError::None);
-        return;
     }
-    emit saveFinished(
-        Refuse(SaveErrorFor(error),
-               Detail(error == EEXIST ? path : QFileInfo(path).absolutePath(), error)));
+    emit saveFinished(Refuse(error, detail));
 }
 
 void WaveAudioDevice::Discard() {
-    if (saving_)
+    if (save_.running())
         return;
     Stop();
     if (scratch_) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backgroundsave.h"
 #include "core/recording/audioformat.h"
 #include "core/recording/captureport.h"
 #include "core/recording/recordingplan.h"
@@ -11,7 +12,6 @@
 
 #include <atomic>
 #include <memory>
-#include <thread>
 #include <vector>
 
 class PulseCapture;
@@ -74,13 +74,16 @@ class WaveAudioDevice : public CapturePort {
 
     // The user's folder for unsaved recordings.
     static QString DefaultScratchFolder();
+    // The bytes free for unsaved recordings in `scratchFolder`, made or not
+    // yet; -1 when unknown.
+    static qint64 FreeScratchSpace(const QString& scratchFolder);
 
   private:
     enum class State { Stopped, Recording, Paused };
 
     CaptureError Refuse(CaptureError error, const QString& detail = {});
     bool MissingInput() const;
-    void FinishSave(int error, const QString& path);
+    void Saved(CaptureError error, const QString& detail);
     void LetGo();
     // Audio thread: the sound that arrives, and what the server does.
     void TakeSound(const void* data, qint64 bytes);
@@ -117,8 +120,7 @@ class WaveAudioDevice : public CapturePort {
     std::unique_ptr<PulseCapture> capture_;
     LevelHandover levelHandover_;
     QString errorDetail_; // why the last refused request was
-    std::thread copier_;  // a save across file systems
-    bool saving_ = false;
+    BackgroundSave save_;
     bool saveFailed_ = false; // a save of the recording was refused
     // The sound in the recording's files: written on the audio thread.
     std::atomic<qint64> soundBytes_ = 0;

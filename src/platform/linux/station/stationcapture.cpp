@@ -9,17 +9,14 @@
 #include "core/station/partname.h"
 #include "core/streams/playlistresolver.h"
 #include "platform/linux/networkpagefetcher.h"
-#include "platform/linux/savefile.h"
 #include "platform/linux/scratchfolder.h"
 #include "platform/linux/wavaudiodevice.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
 
 #include <cerrno>
-#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -33,13 +30,6 @@ constexpr int kFlushIntervalMs = 500;
 
 QString Detail(const QString& path, int error) {
     return QStringLiteral("%1: %2").arg(path, qt_error_string(error));
-}
-
-qint64 FreeBytes(const QString& folder) {
-    struct statvfs space {};
-    if (statvfs(QFile::encodeName(folder).constData(), &space) != 0)
-        return -1;
-    return qint64(space.f_bavail) * qint64(space.f_frsize);
 }
 
 // HLS is the only thing a .m3u8 address names that is played as it is.
@@ -65,7 +55,11 @@ std::unique_ptr<StationByteSource> RealSource(StationCapture::Transport transpor
 StationCapture::StationCapture() : StationCapture(Options{}) {
 }
 
-StationCapture::StationCapture(Options options) : options_(std::move(options)) {
+StationCapture::StationCapture(Options options)
+    : options_(std::move(options)),
+      save_(
+          this, [this](int percent) { emit saveProgress(percent); },
+          [this](CaptureError error, const QString& detail) { Saved(error, detail); }) {
     if (options_.scratchFolder.isEmpty())
         options_.scratchFolder = WaveAudioDevice::DefaultScratchFolder();
     if (!options_.sources)
@@ -87,17 +81,13 @@ StationCapture::StationCapture(Options options) : options_(std::move(options)) {
 }
 
 StationCapture::~StationCapture() {
-    if (copier_.joinable())
-        copier_.join();
+    save_.Wait(); // before the file it copies is let go
     LetGo();
     resolver_.reset();
 }
 
 qint64 StationCapture::FreeRecordingSpace() const {
-    QString folder = QDir::cleanPath(QDir(options_.scratchFolder).absolutePath());
-    while (!QFileInfo::exists(folder) && folder != QDir::rootPath())
-        folder = QFileInfo(folder).path();
-    return FreeBytes(folder);
+    return WaveAudioDevice::FreeScratchSpace(options_.scratchFolder);
 }
 
 qint64 StationCapture::RecordedMs() const {
@@ -114,7 +104,7 @@ CaptureError StationCapture::Refuse(CaptureError error, const QString& detail) {
 }
 
 CaptureError StationCapture::OpenRecording(const RecordingPlan& plan, const QString&) {
-    if (saving_)
+    if (save_.running())
         return Refuse(CaptureError::NotReady);
     if (!plan.station || plan.station->address.isEmpty())
         return Refuse(CaptureError::UnsupportedFormat);
@@ -126,7 +116,7 @@ CaptureError StationCapture::OpenRecording(const RecordingPlan& plan, const QStr
 }
 
 CaptureError StationCapture::Start() {
-    if (saving_ || !plan_.station)
+    if (save_.running() || !plan_.station)
         return Refuse(CaptureError::NotReady);
     if (state_ != State::Stopped)
         return CaptureError::None;
@@ -184,7 +174,7 @@ void StationCapture::Stop() {
 }
 
 void StationCapture::Save(const QString& path) {
-    if (saving_) {
+    if (save_.running()) {
         emit saveFinished(Refuse(CaptureError::NotReady));
         return;
     }
@@ -212,44 +202,19 @@ void StationCapture::Save(const QString& path) {
             return;
         }
     }
-    const int error = RenameWithoutReplacing(part_->path, path);
-    if (error != EXDEV) {
-        FinishSave(error, path);
-        return;
-    }
-    saving_ = true;
-    const QString from = part_->path;
-    copier_ = std::thread([this, from, path] {
-        const int copyError = CopyThenRename(from, path, [this](int percent) {
-            QMetaObject::invokeMethod(
-                this, [this, percent] { emit saveProgress(percent); }, Qt::QueuedConnection);
-        });
-        QMetaObject::invokeMethod(
-            this,
-            [this, copyError, path] {
-                copier_.join();
-                saving_ = false;
-                FinishSave(copyError, path);
-            },
-            Qt::QueuedConnection);
-    });
+    save_.Start(part_->path, path);
 }
 
-void StationCapture::FinishSave(int error, const QString& path) {
-    if (error == 0) {
+void StationCapture::Saved(CaptureError error, const QString& detail) {
+    if (error == CaptureError::None) {
         CloseKept(false);
         saveFailed_ = false;
-        errorDetail_.clear();
-        emit saveFinished(CaptureError::None);
-        return;
     }
-    emit saveFinished(
-        Refuse(SaveErrorFor(error),
-               Detail(error == EEXIST ? path : QFileInfo(path).absolutePath(), error)));
+    emit saveFinished(Refuse(error, detail));
 }
 
 void StationCapture::Discard() {
-    if (saving_)
+    if (save_.running())
         return;
     Stop();
     CloseKept(true);
@@ -416,14 +381,9 @@ void StationCapture::Dropped(const QString& reason) {
     EndPart(true);
     if (state_ == State::Stopped || ended_)
         return;
-    if (!lostFor_.isValid())
-        lostFor_.start();
-    CaptureEvent event = EventNow(CaptureEvent::Kind::ConnectionLost);
-    event.reason = reason;
-    event.retryMs = backoff_.Failed(connectedFor_.isValid() ? connectedFor_.elapsed() : 0);
+    const qint64 streamedMs = connectedFor_.isValid() ? connectedFor_.elapsed() : 0;
     connectedFor_.invalidate();
-    retry_.start(int(event.retryMs));
-    Post(event);
+    RetryLater(reason, streamedMs);
 }
 
 // No address led to a stream this time; the station may be back later.
@@ -432,11 +392,15 @@ void StationCapture::ResolveFailed(const QString& reason) {
     CloseSource();
     if (state_ == State::Stopped || ended_)
         return;
+    RetryLater(reason, 0);
+}
+
+void StationCapture::RetryLater(const QString& reason, qint64 streamedMs) {
     if (!lostFor_.isValid())
         lostFor_.start();
     CaptureEvent event = EventNow(CaptureEvent::Kind::ConnectionLost);
     event.reason = reason;
-    event.retryMs = backoff_.Failed(0);
+    event.retryMs = backoff_.Failed(streamedMs);
     retry_.start(int(event.retryMs));
     Post(event);
 }

@@ -6,6 +6,7 @@
 #include "core/station/partsplitter.h"
 #include "core/station/reconnectbackoff.h"
 #include "core/station/streamsniffer.h"
+#include "platform/linux/backgroundsave.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>
@@ -15,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 
 class PageFetcher;
 class PlaylistResolver;
@@ -98,6 +98,9 @@ class StationCapture : public CapturePort {
     void Sniff(bool ended);
     void Dropped(const QString& reason);
     void ResolveFailed(const QString& reason);
+    // Reports the connection lost and tries again after the backoff's wait
+    // for a connection that carried the stream for `streamedMs` (0: none).
+    void RetryLater(const QString& reason, qint64 streamedMs);
     // Writing.
     void Take(const FrameScanner::Piece& piece);
     void BeginPart(bool missesStart);
@@ -108,7 +111,7 @@ class StationCapture : public CapturePort {
     void Announce();
     void EndPart(bool missesEnd);
     void WriteFailed(int error);
-    void FinishSave(int error, const QString& path);
+    void Saved(CaptureError error, const QString& detail);
     void CloseKept(bool remove);
     void LetGo();
     void StartFlowing();
@@ -150,7 +153,6 @@ class StationCapture : public CapturePort {
     bool kept_ = false;  // part_ is the recording kept after Stop
     qint64 recordedMs_ = 0;
     QElapsedTimer flowing_;
-    std::thread copier_;
-    bool saving_ = false;
+    BackgroundSave save_;
     bool saveFailed_ = false;
 };
