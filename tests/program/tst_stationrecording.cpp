@@ -51,9 +51,10 @@ QString ProbeEntry(const QString& path, const QString& entry) {
     return QString::fromUtf8(probe.readAllStandardOutput()).trimmed();
 }
 
-// "codec|artist".
+// "codec|artist|album", the album being the station's name.
 QString Probe(const QString& path) {
-    return ProbeEntry(path, "stream=codec_name") + '|' + ProbeEntry(path, "format_tags=artist");
+    return ProbeEntry(path, "stream=codec_name") + '|' + ProbeEntry(path, "format_tags=artist") +
+           '|' + ProbeEntry(path, "format_tags=album");
 }
 
 // Whether the whole file decodes without an error.
@@ -171,7 +172,8 @@ class TestStationRecording : public QObject {
         const QStringList names{"Artist A - One (incomplete).mp3", "Artist B - Two.mp3",
                                 "Artist C - Th ree (incomplete).mp3"};
         QCOMPARE(Saved(installation), names);
-        const QStringList tags{"mp3|Artist A", "mp3|Artist B", "mp3|Artist C"};
+        const QStringList tags{"mp3|Artist A|Loopback Radio", "mp3|Artist B|Loopback Radio",
+                               "mp3|Artist C|Loopback Radio"};
         QByteArray joined;
         QList<qint64> cuts;
         for (int i = 0; i < names.size(); ++i) {
@@ -225,8 +227,9 @@ class TestStationRecording : public QObject {
         // All the first connection sent, but a frame the drop tore.
         const QByteArray dropped = ReadAll(radio.log("connection-1.bytes"));
         QVERIFY(dropped.startsWith(first));
-        QVERIFY2(dropped.size() - first.size() < 1441,
-                 qPrintable(QStringLiteral("%1 of %2 bytes").arg(first.size()).arg(dropped.size())));
+        QVERIFY2(
+            dropped.size() - first.size() < 1441,
+            qPrintable(QStringLiteral("%1 of %2 bytes").arg(first.size()).arg(dropped.size())));
         QVERIFY(!second.isEmpty());
         QVERIFY(ReadAll(radio.log("connection-2.bytes")).startsWith(second));
     }

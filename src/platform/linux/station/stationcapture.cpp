@@ -98,6 +98,12 @@ QString StationCapture::ErrorDetail() const {
     return errorDetail_;
 }
 
+// The name the station gives itself; else what the recording was told,
+// its address as the user knows it.
+QString StationCapture::StationName() const {
+    return stationName_.isEmpty() ? plan_.tags.station : stationName_;
+}
+
 CaptureError StationCapture::Refuse(CaptureError error, const QString& detail) {
     errorDetail_ = detail;
     return error;
@@ -457,10 +463,8 @@ bool StationCapture::OpenPartFile() {
     }
     part_->started = QDateTime::currentDateTime();
     if (!IsOgg(*codec_)) {
-        const QByteArray tag =
-            StationPartTag(SplitStreamTitle(part_->title),
-                           plan_.tags.station.isEmpty() ? stationName_ : plan_.tags.station,
-                           part_->started.date(), kTagRoom);
+        const QByteArray tag = StationPartTag(SplitStreamTitle(part_->title), StationName(),
+                                              part_->started.date(), kTagRoom);
         part_->tagSize = tag.size();
         buffer_.append(tag);
     }
@@ -512,10 +516,8 @@ void StationCapture::Named() {
         return;
     part_->title = splitter_->title();
     if (part_->tagSize > 0 && Flush()) {
-        const QByteArray tag =
-            StationPartTag(SplitStreamTitle(part_->title),
-                           plan_.tags.station.isEmpty() ? stationName_ : plan_.tags.station,
-                           part_->started.date(), part_->tagSize);
+        const QByteArray tag = StationPartTag(SplitStreamTitle(part_->title), StationName(),
+                                              part_->started.date(), part_->tagSize);
         if (tag.size() == part_->tagSize &&
             pwrite(part_->fd, tag.constData(), size_t(tag.size()), 0) != tag.size())
             WriteFailed(errno);

@@ -84,6 +84,7 @@ class StationCapture : public CapturePort {
     };
 
     CaptureError Refuse(CaptureError error, const QString& detail = {});
+    QString StationName() const;
     // Resolving and connecting.
     void Connect();
     void Play(const QString& candidate);
