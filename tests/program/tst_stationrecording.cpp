@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QTest>
 
+#include <algorithm>
 #include <csignal>
 #include <memory>
 
@@ -135,9 +136,14 @@ class Radio {
     std::unique_ptr<LoopbackStation> server_;
 };
 
+// The files saved, by name in code-point order (no locale's): the order
+// they were saved in is the test's to know, not their times' (a save may
+// touch a file after a later one).
 QStringList Saved(const Installation& installation) {
-    return QDir(installation.recordings())
-        .entryList({"*.mp3"}, QDir::Files, QDir::Time | QDir::Reversed);
+    QStringList names =
+        QDir(installation.recordings()).entryList({"*.mp3"}, QDir::Files, QDir::NoSort);
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 // Ends the run as logout would, and waits for it to save.
@@ -219,7 +225,7 @@ class TestStationRecording : public QObject {
         QVERIFY(Terminate(program));
         const QStringList names{"Artist A - One (incomplete).mp3",
                                 "Artist A - One (incomplete) (2).mp3"};
-        QCOMPARE(Saved(installation), names);
+        QCOMPARE(Saved(installation), (QStringList{names[1], names[0]}));
         QVERIFY2(installation.Errors().contains("connection to the station was lost"),
                  qPrintable(installation.Errors()));
         const QByteArray first = StreamBytes(QDir(installation.recordings()).filePath(names[0]));
