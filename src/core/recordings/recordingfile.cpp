@@ -57,6 +57,8 @@ QString FormatName(const QString& ending) {
         return QStringLiteral("Ogg Opus");
     if (ending == QLatin1String(".mp3"))
         return QStringLiteral("MP3");
+    if (ending == QLatin1String(".aac"))
+        return QStringLiteral("AAC"); // a station recorded as it is broadcast
     return QStringLiteral("WAV");
 }
 
@@ -86,7 +88,7 @@ RecordingFile RecordingFile::Describe(const QFileInfo& info) {
 const QStringList& RecordingEndings() {
     static const QStringList kEndings{QStringLiteral(".wav"), QStringLiteral(".flac"),
                                       QStringLiteral(".ogg"), QStringLiteral(".opus"),
-                                      QStringLiteral(".mp3")};
+                                      QStringLiteral(".mp3"), QStringLiteral(".aac")};
     return kEndings;
 }
 

@@ -107,6 +107,7 @@ class TestRecordingListing : public QObject {
         QVERIFY(WriteBytes(at("b-same-time.ogg"), "OggS"));
         QVERIFY(WriteBytes(at("a-same-time.mp3"), "ID3"));
         QVERIFY(WriteBytes(at("night.opus"), "OggS"));
+        QVERIFY(WriteBytes(at("Artist - Title.aac"), "ID3"));
         QVERIFY(WriteBytes(at("damaged.wav"), "RIFF"));
         // Not recordings: other endings, hidden files, a save's unfinished
         // copy, a folder with a recording's ending, an ending with no name.
@@ -121,12 +122,13 @@ class TestRecordingListing : public QObject {
         QVERIFY(Touch(at("b-same-time.ogg"), kMorning.addSecs(5 * 3600)));
         QVERIFY(Touch(at("evening.WAV"), kMorning.addSecs(9 * 3600)));
         QVERIFY(Touch(at("night.opus"), kMorning.addSecs(13 * 3600)));
+        QVERIFY(Touch(at("Artist - Title.aac"), kMorning.addSecs(11 * 3600)));
         QVERIFY(Touch(at("damaged.wav"), kMorning.addDays(-30)));
 
         const QList<RecordingFile> recordings = ListRecordings(dir.path());
         QCOMPARE(Names(recordings),
-                 (QStringList{"night.opus", "evening.WAV", "a-same-time.mp3", "b-same-time.ogg",
-                              "noon.flac", "morning.wav", "damaged.wav"}));
+                 (QStringList{"night.opus", "Artist - Title.aac", "evening.WAV", "a-same-time.mp3",
+                              "b-same-time.ogg", "noon.flac", "morning.wav", "damaged.wav"}));
         QStringList formats;
         QStringList lengths;
         for (const RecordingFile& recording : recordings) {
@@ -136,10 +138,10 @@ class TestRecordingListing : public QObject {
             QCOMPARE(recording.bytes, QFileInfo(recording.path).size());
         }
         QCOMPARE(formats,
-                 (QStringList{"Ogg Opus", "WAV, 44.1 kHz, 16-bit stereo", "MP3", "Ogg Vorbis",
-                              "FLAC", "WAV, 44.1 kHz, 16-bit stereo", "WAV"}));
-        QCOMPARE(lengths, (QStringList{"-", "100", "-", "-", "-", "100", "-"}));
-        QCOMPARE(recordings[5].modified, kMorning);
+                 (QStringList{"Ogg Opus", "AAC", "WAV, 44.1 kHz, 16-bit stereo", "MP3",
+                              "Ogg Vorbis", "FLAC", "WAV, 44.1 kHz, 16-bit stereo", "WAV"}));
+        QCOMPARE(lengths, (QStringList{"-", "-", "100", "-", "-", "-", "100", "-"}));
+        QCOMPARE(recordings[6].modified, kMorning);
     }
 
     void listsNothingForAFolderThatIsNotThere() {
