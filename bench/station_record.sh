@@ -32,12 +32,12 @@ ffmpeg -v error -nostdin -f lavfi -i "sine=frequency=440:sample_rate=44100:durat
 titles=()
 for i in $(seq 0 60); do titles+=(--title "$((i * 240 * rate)):Artist $i - Song $i"); done
 
-radio() { # PACE(bytes/s) -> prints the port
+radio() { # PACE(bytes/s) -> sets port; not in a subshell, so that pids keeps the server
     python3 tests/fixtures/icy-server.py --port 0 --file "$work/song.mp3" --metaint 16000 \
         --rate "$1" "${titles[@]}" >"$work/port.$1" &
     pids+=($!)
     for _ in $(seq 100); do [ -s "$work/port.$1" ] && break; sleep 0.1; done
-    head -n1 "$work/port.$1"
+    port=$(head -n1 "$work/port.$1")
 }
 
 cpu() { awk '{print ($14 + $15) / 100}' "/proc/$1/stat" 2>/dev/null || echo 0; }
@@ -54,7 +54,7 @@ program() { # OUT MINUTES URL
 
 # Part 1: CPU at the stream's pace, both at once.
 tests/fixtures/pulse-server.sh start "$server" >/dev/null
-port=$(radio "$rate")
+radio "$rate"
 url="http://127.0.0.1:$port/stream"
 minutes=$(awk -v s="$seconds" 'BEGIN { printf "%.4f", s / 60 }')
 program pace "$minutes" "$url"
@@ -82,7 +82,7 @@ echo "  saved: $(ls "$work/pace/out" | wc -l) files, $(du -sb "$work/pace/out" |
 
 # Part 2: HOURS of stream at ten times its pace.
 fast=$((rate * 10))
-port=$(radio "$fast")
+radio "$fast"
 url="http://127.0.0.1:$port/stream"
 minutes=$(awk -v h="$hours" 'BEGIN { printf "%.4f", h * 60 / 10 }')
 program hour "$minutes" "$url"
