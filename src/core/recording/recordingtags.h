@@ -8,6 +8,7 @@ struct RecordingTags {
     QString date;        // when it began: yyyy-MM-dd
     QString station;     // a station's name or address; empty for other inputs
     QString streamTitle; // the station's title while it was recorded
+    QString artist;      // of a station's part, in its ID3 tag; empty otherwise
     bool operator==(const RecordingTags&) const = default;
 };
 

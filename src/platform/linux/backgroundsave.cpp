@@ -2,11 +2,36 @@
 
 #include "savefile.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QObject>
 
 #include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
+
+namespace {
+
+// "PATH: the system's words for the error".
+QString Detail(const QString& path, int error) {
+    return QStringLiteral("%1: %2").arg(path, qt_error_string(error));
+}
+
+// Why no file can be made in `folder`, as an errno.
+int FolderError(const QString& folder) {
+    const QByteArray name = QFile::encodeName(folder);
+    struct stat status {};
+    if (stat(name.constData(), &status) != 0)
+        return errno;
+    if (!S_ISDIR(status.st_mode))
+        return ENOTDIR;
+    if (access(name.constData(), W_OK | X_OK) != 0)
+        return errno;
+    return EACCES;
+}
+
+} // namespace
 
 BackgroundSave::BackgroundSave(QObject* owner, Progress progress, Finished finished)
     : owner_(owner), progress_(std::move(progress)), finished_(std::move(finished)) {
@@ -20,6 +45,20 @@ BackgroundSave::~BackgroundSave() {
 void BackgroundSave::Wait() {
     if (copier_.joinable())
         copier_.join();
+}
+
+CaptureError BackgroundSave::CheckTarget(const QString& to, QString* detail) {
+    const QFileInfo target(to);
+    if (target.exists() || target.isSymLink()) {
+        *detail = Detail(to, EEXIST);
+        return CaptureError::FileExists;
+    }
+    const QFileInfo folder(target.absolutePath());
+    if (!folder.isDir() || !folder.isWritable()) {
+        *detail = Detail(folder.filePath(), FolderError(folder.filePath()));
+        return CaptureError::CannotSave;
+    }
+    return CaptureError::None;
 }
 
 void BackgroundSave::Start(const QString& from, const QString& to) {
@@ -53,5 +92,5 @@ void BackgroundSave::Finish(int error, const QString& to) {
         return;
     }
     const QString where = error == EEXIST ? to : QFileInfo(to).absolutePath();
-    finished_(SaveErrorFor(error), QStringLiteral("%1: %2").arg(where, qt_error_string(error)));
+    finished_(SaveErrorFor(error), Detail(where, error));
 }

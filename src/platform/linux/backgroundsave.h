@@ -25,6 +25,12 @@ class BackgroundSave {
     BackgroundSave(const BackgroundSave&) = delete;
     BackgroundSave& operator=(const BackgroundSave&) = delete;
 
+    // Why `to` cannot take a save, asked before the capture lets go of its
+    // file: FileExists when something stands there, CannotSave when its
+    // folder is missing or not writable; None when it can. `detail` names the
+    // file or folder, with the system's reason.
+    static CaptureError CheckTarget(const QString& to, QString* detail);
+
     // Moves `from` to `to`, never over an existing file. A rename is told
     // before this returns, a copy once it ends.
     void Start(const QString& from, const QString& to);

@@ -29,14 +29,19 @@ void AddText(QByteArray* frames, const char* id, const QString& text) {
 
 } // namespace
 
-QByteArray Id3v2Tag(const RecordingTags& tags) {
+QByteArray Id3v2Tag(const RecordingTags& tags, qsizetype size) {
+    constexpr qsizetype kHeaderSize = 10;
     QByteArray frames;
     AddText(&frames, "TIT2", tags.title);
+    AddText(&frames, "TPE1", tags.artist);
     AddText(&frames, "TDRC", tags.date);
     AddText(&frames, "TSSE", kEncoderTag);
     AddText(&frames, "TALB", tags.station);
     // A comment has a language ("XXX": not known) and an empty description.
     if (!tags.streamTitle.isEmpty())
         frames.append(Frame("COMM", kUtf8 + QByteArray("XXX") + '\0' + tags.streamTitle.toUtf8()));
+    // Padding: zeros after the frames, counted in the tag's size.
+    if (kHeaderSize + frames.size() < size)
+        frames.append(QByteArray(size - kHeaderSize - frames.size(), '\0'));
     return QByteArray("ID3\x04\x00\x00", 6) + SyncSafe(quint32(frames.size())) + frames;
 }

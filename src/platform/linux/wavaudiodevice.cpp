@@ -21,7 +21,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
@@ -31,19 +30,6 @@ namespace {
 // "PATH: the system's words for the error".
 QString Detail(const QString& path, int error) {
     return QStringLiteral("%1: %2").arg(path, qt_error_string(error));
-}
-
-// Why no file can be made in `folder`, as an errno.
-int FolderError(const QString& folder) {
-    const QByteArray name = QFile::encodeName(folder);
-    struct stat status {};
-    if (stat(name.constData(), &status) != 0)
-        return errno;
-    if (!S_ISDIR(status.st_mode))
-        return ENOTDIR;
-    if (access(name.constData(), W_OK | X_OK) != 0)
-        return errno;
-    return EACCES;
 }
 
 // A new file for a part of the recording, in its format.
@@ -249,15 +235,10 @@ void WaveAudioDevice::Save(const QString& path) {
         return;
     }
     saveFailed_ = true; // until it is saved: a refusal below keeps it
-    const QFileInfo target(path);
-    if (target.exists() || target.isSymLink()) {
-        emit saveFinished(Refuse(CaptureError::FileExists, Detail(path, EEXIST)));
-        return;
-    }
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir() || !folder.isWritable()) {
-        emit saveFinished(Refuse(CaptureError::CannotSave,
-                                 Detail(folder.filePath(), FolderError(folder.filePath()))));
+    QString detail;
+    if (const CaptureError refused = BackgroundSave::CheckTarget(path, &detail);
+        refused != CaptureError::None) {
+        emit saveFinished(Refuse(refused, detail));
         return;
     }
     // Kept locked until the move is done, so another copy of the program

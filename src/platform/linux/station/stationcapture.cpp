@@ -3,17 +3,16 @@
 #include "hlsstationsource.h"
 #include "httpstationsource.h"
 #include "stationbytesource.h"
-#include "stationparttag.h"
 
 #include "core/station/oggcomments.h"
 #include "core/station/partname.h"
 #include "core/streams/playlistresolver.h"
+#include "platform/linux/id3v2tag.h"
 #include "platform/linux/networkpagefetcher.h"
 #include "platform/linux/scratchfolder.h"
 #include "platform/linux/wavaudiodevice.h"
 
 #include <QFile>
-#include <QFileInfo>
 #include <QtEndian>
 
 #include <cerrno>
@@ -104,6 +103,18 @@ QString StationCapture::StationName() const {
     return stationName_.isEmpty() ? plan_.tags.station : stationName_;
 }
 
+// The ID3v2 tag at the head of an MP3 or AAC part: its artist and title, the
+// station and the day it began.
+QByteArray StationCapture::PartTag(qsizetype size) const {
+    const StreamTitle title = SplitStreamTitle(part_->title);
+    RecordingTags tags;
+    tags.title = title.title;
+    tags.artist = title.artist;
+    tags.station = StationName();
+    tags.date = part_->started.date().toString(Qt::ISODate);
+    return Id3v2Tag(tags, size);
+}
+
 CaptureError StationCapture::Refuse(CaptureError error, const QString& detail) {
     errorDetail_ = detail;
     return error;
@@ -190,14 +201,10 @@ void StationCapture::Save(const QString& path) {
         return;
     }
     saveFailed_ = true; // until it is saved: a refusal below keeps it
-    const QFileInfo target(path);
-    if (target.exists() || target.isSymLink()) {
-        emit saveFinished(Refuse(CaptureError::FileExists, Detail(path, EEXIST)));
-        return;
-    }
-    const QFileInfo folder(target.absolutePath());
-    if (!folder.isDir() || !folder.isWritable()) {
-        emit saveFinished(Refuse(CaptureError::CannotSave, Detail(folder.filePath(), EACCES)));
+    QString detail;
+    if (const CaptureError refused = BackgroundSave::CheckTarget(path, &detail);
+        refused != CaptureError::None) {
+        emit saveFinished(Refuse(refused, detail));
         return;
     }
     // Kept locked until the move is done, so that another copy of the
@@ -463,8 +470,7 @@ bool StationCapture::OpenPartFile() {
     }
     part_->started = QDateTime::currentDateTime();
     if (!IsOgg(*codec_)) {
-        const QByteArray tag = StationPartTag(SplitStreamTitle(part_->title), StationName(),
-                                              part_->started.date(), kTagRoom);
+        const QByteArray tag = PartTag(kTagRoom);
         part_->tagSize = tag.size();
         buffer_.append(tag);
     }
@@ -516,8 +522,7 @@ void StationCapture::Named() {
         return;
     part_->title = splitter_->title();
     if (part_->tagSize > 0 && Flush()) {
-        const QByteArray tag = StationPartTag(SplitStreamTitle(part_->title), StationName(),
-                                              part_->started.date(), part_->tagSize);
+        const QByteArray tag = PartTag(part_->tagSize);
         if (tag.size() == part_->tagSize &&
             pwrite(part_->fd, tag.constData(), size_t(tag.size()), 0) != tag.size())
             WriteFailed(errno);

@@ -85,6 +85,7 @@ class StationCapture : public CapturePort {
 
     CaptureError Refuse(CaptureError error, const QString& detail = {});
     QString StationName() const;
+    QByteArray PartTag(qsizetype size) const;
     // Resolving and connecting.
     void Connect();
     void Play(const QString& candidate);
