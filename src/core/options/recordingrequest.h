@@ -13,8 +13,8 @@ struct RecordingRequest {
     std::optional<Quality> quality;
     std::optional<Channels> channels;
     QString format; // a FileFormatName; empty: the settings' format
-    // The audio server's name of the input, or kMonitorInput; empty: the
-    // settings' input.
+    // The audio server's name of the input, kMonitorInput or kDefaultInput;
+    // empty: the input chosen in the window.
     QString input;
     QString stream; // a station's address, recorded as it is broadcast
     QString output; // the recording folder; empty: the settings' folder
@@ -24,3 +24,5 @@ struct RecordingRequest {
 
 // What the computer plays: the default output's monitor.
 inline const QString kMonitorInput = QStringLiteral("monitor");
+// The audio server's default input, whatever the window has chosen.
+inline const QString kDefaultInput = QStringLiteral("default");

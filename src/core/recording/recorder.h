@@ -55,7 +55,7 @@ class Recorder : public QObject {
     void SetSplit(const SplitRule& split) { split_ = split; }
     // The station recorded and its title, for the file's tags; empty for an
     // input. A title that changes during the recording replaces the last.
-    void SetStation(const QString& station) { station_ = station; }
+    void SetStationTag(const QString& station) { station_ = station; }
     void SetStreamTitle(const QString& title) { streamTitle_ = title; }
     // A station recorded as it is broadcast, in place of the input; its own
     // format, parts and names replace the format, encoding, activation and

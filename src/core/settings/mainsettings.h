@@ -20,6 +20,8 @@ struct MainSettings {
     std::optional<Qt::CheckState> startRecording;
     std::optional<Qt::CheckState> startStream;
     QString streamAddress; // addressBox's text
+
+    bool operator==(const MainSettings&) const = default;
 };
 
 // The record as it is stored: a box without a state is stored unticked.

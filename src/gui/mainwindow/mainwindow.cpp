@@ -34,8 +34,10 @@
 #include <algorithm>
 #include <utility>
 
-MainWindow::MainWindow(Platform platform, Recorder& recorder, QWidget* parent)
-    : QWidget(parent, Qt::Window), platform_(std::move(platform)), recorder_(recorder) {
+MainWindow::MainWindow(Platform platform, Recorder& recorder, RecordingSetup& setup,
+                       RecordingRun& run, QWidget* parent)
+    : QWidget(parent, Qt::Window), platform_(std::move(platform)), recorder_(recorder),
+      setup_(setup), run_(run) {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(ProgramIcon());
     setWindowTitle(QStringLiteral("Tandix Audio Recorder"));
@@ -67,7 +69,7 @@ void MainWindow::ConnectHandlers() {
     connect(recordingsAction, &QAction::triggered, this, &MainWindow::recordingsRequested);
     connect(goButton, &QPushButton::clicked, this, [this] { Go(); });
     connect(encoderWindowAction, &QAction::triggered, this, [this] { ShowEncoderWindow(); });
-    connect(&encoderJob_, &EncoderJob::finished, this, &MainWindow::ShowConversionResult);
+    connect(&run_, &RecordingRun::converted, this, &MainWindow::ShowConversionResult);
     connect(recordingControlButton, &QPushButton::clicked, this,
             [this] { OpenRecordingControl(); });
     connect(recordingControlAction, &QAction::triggered, this, [this] { OpenRecordingControl(); });
@@ -92,7 +94,7 @@ void MainWindow::ConnectHandlers() {
     // Picking an entry from the list plays it and saves it as the address.
     connect(addressBox, &QComboBox::activated, this, [this] {
         PlayStream(addressBox->currentText());
-        SaveSettings();
+        SaveStreamAddress();
     });
     connect(&platform_.streamPlayer, &StreamPlayer::failed, this, &MainWindow::StreamFailed);
     connect(&platform_.streamPlayer, &StreamPlayer::playing, this, &MainWindow::StreamPlaying);
@@ -103,7 +105,7 @@ void MainWindow::ConnectHandlers() {
                 ShowStreamStatus(QStringLiteral("Playing: %1").arg(title), false);
             });
     connect(&platform_.streamPlayer, &StreamPlayer::stopped, this, [this](const QString& address) {
-        recorder_.SetStation({});
+        recorder_.SetStationTag({});
         recorder_.SetStreamTitle({});
         goButton->setToolTip(QStringLiteral("Connect to Internet stream"));
         ShowStreamStatus(QStringLiteral("Ended: %1").arg(address), false);
@@ -114,32 +116,13 @@ void MainWindow::ConnectHandlers() {
         const QString clean = WithoutControlCharacters(text);
         if (clean != text)
             addressBox->setEditText(clean);
+        else if (!startingUp_)
+            setup_.TypeStreamAddress(clean);
     });
     connect(chooseFolderButton, &QPushButton::clicked, this, [this] { ChooseRecordingFolder(); });
     ConnectMeters();
     ConnectStationRecording();
-
-    // Settings: each handler runs when its control's value changes, by a
-    // click or from code; an option's only when it becomes selected.
-    for (QRadioButton* quality : {telephoneOption, radioOption, cdOption}) {
-        connect(quality, &QRadioButton::toggled, this, [this](bool selected) {
-            if (selected) {
-                UpdateConvertOption();
-                SaveSettings();
-            }
-        });
-    }
-    for (QRadioButton* channels : {monoOption, mono16Option, stereoOption}) {
-        connect(channels, &QRadioButton::toggled, this, [this](bool selected) {
-            if (selected)
-                SaveSettings();
-        });
-    }
-    connect(convertToMp3Box, &QCheckBox::stateChanged, this, &MainWindow::EncoderCheck);
-    connect(recordOnOpenBox, &QCheckBox::stateChanged, this, &MainWindow::SaveSettings);
-    connect(streamOnOpenBox, &QCheckBox::stateChanged, this, &MainWindow::SaveSettings);
-    connect(minutesBox, &QComboBox::currentIndexChanged, this, &MainWindow::SaveSettings);
-    ConnectChoices();
+    ConnectSetup();
 }
 
 // A recording that the settings files start has begun before the window was
@@ -148,7 +131,14 @@ void MainWindow::Load() {
     startingUp_ = true;
     PrepareMeters();
     LoadStreamList(); // before the address is shown: a first entry would take its place
-    LoadSettings();
+    setup_.WriteBackMainFile();
+    addressBox->setEditText(setup_.streamAddress());
+    folderEdit->setText(recorder_.folder());
+    ShowSetup();
+    // A ticked conversion box without the encoder is unticked, and the
+    // notice says where the encoder goes.
+    if (setup_.convertToMp3() != Qt::Unchecked && !EncoderPresent())
+        EncoderCheck();
     ListInputDevices();
     LoadInputChoice();
     StartStreamOnOpen();
@@ -183,11 +173,11 @@ void MainWindow::EndRun() {
 // Closes the window once nothing is left to save; at the end of the run, the
 // program's other windows too.
 void MainWindow::EndAfterSave() {
-    if (encoderJob_.running()) {
+    if (run_.converting()) {
         // The MP3 of the recording just saved is written, and its result
         // told, first.
         connect(
-            &encoderJob_, &EncoderJob::finished, this, [this] { EndAfterSave(); },
+            &run_, &RecordingRun::converted, this, [this] { EndAfterSave(); },
             Qt::SingleShotConnection);
         return;
     }
@@ -220,21 +210,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 // Nothing waits for a click: the window goes on, and a recording with it.
 void MainWindow::ShowMessage(const QString& text, Dialogs::Icon icon) {
-    if (Unattended())
+    if (run_.Unattended())
         qWarning("%s", qPrintable(text)); // nobody may be there to read the box
     platform_.dialogs.ShowMessage(this, text, QStringLiteral("Tandix Audio Recorder"), icon,
                                   Dialogs::Wait::No);
-}
-
-// A run that the settings file starts recording stays unattended while the
-// box stays ticked; so does any recording that the box will end, and a run
-// of the command line.
-bool MainWindow::Unattended() const {
-    if (commandLineRun_)
-        return true;
-    if (startingUp_)
-        return recordOnOpenInFile_;
-    return recordOnOpenBox->isChecked() && (recordOnOpenInFile_ || recorder_.busy());
 }
 
 // The large pictures are drawn when the window first shows, not when it is

@@ -4,7 +4,9 @@
 #include "core/files/paths.h"
 #include "core/recording/audioformat.h"
 #include "core/recording/recorder.h"
+#include "core/run/recordingrun.h"
 #include "core/settings/settingsfiles.h"
+#include "core/setup/recordingsetup.h"
 #include "core/streams/streamlist.h"
 #include "core/streams/streamstations.h"
 #include "gui/scheduledtasks/schedulechoices.h"
@@ -41,17 +43,18 @@ class HelpWindow;
 class SavingNotice;
 class RecoveryWindow;
 
-// The main window: its controls hold the settings the user chooses, and it
-// shows the recorder's state and sends it the user's commands.
+// The main window: its controls show the recording setup and change it, and
+// it shows the recorder's state; a recording starts through the run.
 class MainWindow : public QWidget {
     Q_OBJECT
 
   public:
-    MainWindow(Platform platform, Recorder& recorder, QWidget* parent = nullptr);
+    MainWindow(Platform platform, Recorder& recorder, RecordingSetup& setup, RecordingRun& run,
+               QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    // Start-up: restores the settings and shows the window, over a recording
-    // that a scheduled start has begun.
+    // Start-up: shows the setup and the window, over a recording that a
+    // scheduled start has begun.
     void Load();
 
     // Logout, shutdown or Ctrl+C: the program ends the normal way, with the
@@ -88,7 +91,7 @@ class MainWindow : public QWidget {
     EncoderWindow& LoadedEncoderWindow();
     EncoderWindow* encoderWindow() const; // null while the window is not loaded
     // The conversions after recording; the encoder may still be running.
-    const EncoderJob& encoderJob() const { return encoderJob_; }
+    const EncoderJob& encoderJob() const { return run_.encoderJob(); }
 
     // Desktop shortcuts: the recording mixer, Scheduled Tasks, the
     // recordings folder, the update page, help and the About box.
@@ -112,9 +115,6 @@ class MainWindow : public QWidget {
     void StopMeter();
     bool meterOn() const { return meterOn_; }
 
-    // The command line started the recording under way: the run is
-    // unattended and ends once it is saved, and no station starts by itself.
-    void SetCommandLineRun() { commandLineRun_ = true; }
     // What a scheduled recording may record, and where, as this window knows
     // them: its inputs, the remembered stations, the recording folder.
     ScheduleChoices ScheduleChoicesOffered();
@@ -209,25 +209,18 @@ class MainWindow : public QWidget {
     void SetTabOrder();
     void NameForScreenReaders();
 
-    // Settings.
-    MainSettings ShownSettings() const;
-    void SaveSettings();
-    void LoadSettings();
-    void ShowSettings(const MainSettings& settings);
+    // The setup: the controls show it, and the user's changes go to it.
+    void ConnectSetup();
+    void ShowSetup();
+    void ShowQualityAndChannels();
     void UpdateConvertOption();
-    static void SetOption(QRadioButton* option, bool selected);
-    // The recording choices (the file format, 16-bit mono, sound activation,
-    // splitting): each change is saved at once.
-    void ConnectChoices();
-    void ChangeChoices(const RecordingChoices& choices);
-    void ShowChoices();
+    void SaveStreamAddress();
     void OpenSoundRules();
 
     // MP3 conversion.
     void EncoderCheck();
     void ShowEncoderNotice();
     void ShowEncoderWindow();
-    void ConvertAfterRecording(const QString& savedWavPath);
     void ShowConversionResult(const EncoderJob::Result& result);
 
     // Desktop shortcuts.
@@ -245,7 +238,7 @@ class MainWindow : public QWidget {
 
     // The recording input.
     void LoadInputChoice();
-    void UseChosenInput();
+    void TellInputGone(const QString& text);
     std::optional<WaveInput::Device> InputDevice(const QString& source) const;
     void FillInputMenu();
     void ChooseInput(const QString& source);
@@ -256,7 +249,7 @@ class MainWindow : public QWidget {
     void ConnectMeters();
     void ConnectStationRecording();
     // Record and Record this Station: what both take from the window.
-    void StartRecording();
+    void StartRecording(const QString& station);
     // Whether the meters show the level of the station being recorded: only
     // while it also plays, the one place where it is decoded.
     bool StationHeard() const;
@@ -271,7 +264,6 @@ class MainWindow : public QWidget {
     // The recording.
     void ConnectRecorder();
     void ShowRecorderState(RecorderState state);
-    void ShowRecordedFormat();
     void ShowTimes(int seconds);
     void ShowRecorderMessage(const QString& text, MessageSeverity severity);
     // `link`: a file the line names, shown in its folder when clicked.
@@ -282,10 +274,7 @@ class MainWindow : public QWidget {
     // Recordings that an earlier run left unsaved.
     void RecoverUnsavedRecordings();
 
-    bool Unattended() const;
-
     Platform platform_;
-    EncoderJob encoderJob_{platform_.programRunner, platform_.folders};
     SavingNotice* savingNotice_;
     QPointer<EncoderWindow> encoderWindow_;
     QPointer<HelpWindow> helpWindow_;
@@ -297,12 +286,12 @@ class MainWindow : public QWidget {
     int roomyHeight_ = 0;
 
     Recorder& recorder_;
-    RecordingChoices choices_; // as read at start-up and chosen since
+    RecordingSetup& setup_;
+    RecordingRun& run_;
 
     // The addresses the address box lists, kept in the settings folder.
     StreamStations stations_{SettingsFiles(platform_.folders.settings).StreamListPath()};
     bool toldStreamListFailure_ = false;
-    QString chosenInput_; // the audio server's name for it; empty: the default input
     bool toldInputGone_ = false;
     QList<WaveInput::Device> inputDevices_; // as last asked
     QString playingStream_;                 // the address the stream player plays, if any
@@ -312,10 +301,6 @@ class MainWindow : public QWidget {
     QTimer* meterQuiet_; // levels stopped coming
 
     bool startingUp_ = false;
-    // The settings file, as read, starts a recording at once: an unattended
-    // run, where no message may wait for a click.
-    bool recordOnOpenInFile_ = false;
-    bool commandLineRun_ = false;
     bool endRequested_ = false;
     // Closed while the recording was saved: closes once it is.
     bool closeAfterSave_ = false;

@@ -1,11 +1,9 @@
 // The recording input, chosen in Tools > Recording Input: what both the
-// recording and the level meters take. Kept in a settings file of its own.
-// Scheduled recordings are offered the same inputs.
+// recording and the level meters take, kept in the setup. Scheduled
+// recordings are offered the same inputs.
 #include "mainwindow.h"
 
-#include "core/files/paths.h"
 #include "core/options/recordingrequest.h"
-#include "core/settings/settingsfiles.h"
 #include "platform/desktop.h"
 #include "platform/waveinput.h"
 
@@ -29,23 +27,20 @@ QString InputCaption(const WaveInput::Device& device) {
 
 } // namespace
 
+// A chosen input that is gone is said at start-up: the next recording, or
+// one that the settings have started, takes the default input.
 void MainWindow::LoadInputChoice() {
-    chosenInput_ = SettingsFiles(platform_.folders.settings).ReadInput();
-    if (!commandLineRun_) // its recording keeps the input the command line chose
-        UseChosenInput();
+    const QString notice =
+        setup_.InputToRecord([this](const QString& input) { return bool(InputDevice(input)); })
+            .Notice();
+    if (!notice.isEmpty())
+        TellInputGone(notice);
 }
 
-// The chosen input when the server has it, else the default input, said once.
-void MainWindow::UseChosenInput() {
-    QString input = chosenInput_;
-    if (!input.isEmpty() && !InputDevice(input)) {
-        if (!std::exchange(toldInputGone_, true))
-            ShowMessage(QStringLiteral("The recording input \"%1\" is not there any more; the "
-                                       "default input is used instead.")
-                            .arg(input));
-        input.clear();
-    }
-    recorder_.SetInput(input);
+// Said once, until another input is chosen.
+void MainWindow::TellInputGone(const QString& text) {
+    if (!std::exchange(toldInputGone_, true))
+        ShowMessage(text);
 }
 
 std::optional<WaveInput::Device> MainWindow::InputDevice(const QString& source) const {
@@ -64,7 +59,7 @@ void MainWindow::FillInputMenu() {
     auto add = [this, group](const QString& caption, const QString& source) {
         QAction* action = inputMenu->addAction(caption);
         action->setCheckable(true);
-        action->setChecked(source == chosenInput_);
+        action->setChecked(source == setup_.input());
         action->setData(source);
         group->addAction(action);
         connect(action, &QAction::triggered, this, [this, source] { ChooseInput(source); });
@@ -84,10 +79,8 @@ void MainWindow::FillInputMenu() {
 }
 
 void MainWindow::ChooseInput(const QString& source) {
-    chosenInput_ = source;
     toldInputGone_ = false;
-    SettingsFiles(platform_.folders.settings).WriteInput(source);
-    UseChosenInput();
+    setup_.SetInput(source);
     if (meterOn_) { // the meters follow at once
         CloseMeterInput();
         StartMeter();
@@ -96,7 +89,7 @@ void MainWindow::ChooseInput(const QString& source) {
 
 // The meters read the chosen input, or the default input.
 int MainWindow::MeterDevice() const {
-    if (const std::optional<WaveInput::Device> device = InputDevice(chosenInput_))
+    if (const std::optional<WaveInput::Device> device = InputDevice(setup_.input()))
         return device->id;
     return WaveInput::kDefaultDevice;
 }
@@ -107,7 +100,8 @@ ScheduleChoices MainWindow::ScheduleChoicesOffered() {
     ScheduleChoices choices;
     choices.sources = [this] {
         QList<ScheduleSource> sources{
-            {QStringLiteral("The default input"), {}, {}},
+            {QStringLiteral("The input chosen in Tools > Recording Input"), {}, {}},
+            {QStringLiteral("The default input"), kDefaultInput, {}},
             {QStringLiteral("What the computer plays"), kMonitorInput, {}}};
         for (const WaveInput::Device& device : inputDevices_) {
             if (!device.source.isEmpty())

@@ -25,16 +25,18 @@ void MainWindow::ShowEncoderNotice() {
 }
 
 // A change of the box's tick: kept and saved when the encoder is there,
-// taken back with the notice when it is not.
+// taken back with the notice when it is not (for this run only: the file
+// keeps the tick until another setting is saved).
 void MainWindow::EncoderCheck() {
     if (EncoderPresent()) {
-        SaveSettings();
+        setup_.SetConvertToMp3(convertToMp3Box->checkState());
         return;
     }
     {
         const QSignalBlocker quiet(convertToMp3Box);
         convertToMp3Box->setCheckState(Qt::Unchecked);
     }
+    setup_.WithdrawConvertToMp3();
     ShowEncoderNotice();
 }
 
@@ -58,16 +60,6 @@ void MainWindow::ShowEncoderWindow() {
         return;
     }
     ShowCentredOver(LoadedEncoderWindow(), this);
-}
-
-// Converts the recording just saved, when the box is offered and ticked.
-// Nothing was saved when the path is empty; the encoder reads only WAV files.
-void MainWindow::ConvertAfterRecording(const QString& savedWavPath) {
-    if (savedWavPath.isEmpty() || convertToMp3Box->isHidden() ||
-        convertToMp3Box->checkState() != Qt::Checked ||
-        QFileInfo(savedWavPath).suffix().compare(QLatin1String("wav"), Qt::CaseInsensitive) != 0)
-        return;
-    encoderJob_.Convert(savedWavPath);
 }
 
 // A written MP3 is news for the status line; a failure gets a box as well.

@@ -10,7 +10,6 @@
 #include "core/recording/minutes.h"
 #include "core/recording/qualitypreset.h"
 #include "core/recording/recorder.h"
-#include "core/settings/recordingsettings.h"
 #include "core/streams/streamaddress.h"
 #include "platform/desktop.h"
 #include "savingnotice.h"
@@ -45,7 +44,6 @@ void MainWindow::ConnectRecorder() {
         } else {
             ShowStatus(QStringLiteral("Saved as %1").arg(name), false, path);
         }
-        ConvertAfterRecording(path);
     });
     // A split recording goes on while each part is saved.
     connect(&recorder_, &Recorder::partSaved, this, [this](const QString& path) {
@@ -53,45 +51,25 @@ void MainWindow::ConnectRecorder() {
             QStringLiteral("Part saved as %1. Recording goes on.").arg(QFileInfo(path).fileName()),
             false, path);
     });
-    // A scheduled recording ends the program once it is saved, also when
-    // stopped by hand; the messages it left open end with it.
-    connect(&recorder_, &Recorder::finished, this, [this] {
-        endRequested_ = true;
-        EndAfterSave();
-    });
-    connect(minutesBox, &QComboBox::currentIndexChanged, this, [this] {
-        // The settings shown at start-up do not change the command line's limit.
-        if (commandLineRun_ && startingUp_)
-            return;
-        recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText()));
-        ShowTimes(recorder_.elapsedSeconds());
-    });
-    connect(recordOnOpenBox, &QCheckBox::stateChanged, this, [this] {
-        if (recorder_.busy() && !commandLineRun_)
-            recorder_.SetUnattended(recordOnOpenBox->isChecked());
-    });
+    // An unattended recording ends the program once it is saved and
+    // converted, also when stopped by hand; the messages it left open end
+    // with it.
+    connect(&run_, &RecordingRun::ended, this, &MainWindow::EndRun);
+    connect(&run_, &RecordingRun::inputFallback, this, &MainWindow::TellInputGone);
     connect(statusLine, &QLabel::linkActivated, this,
             [this](const QString&) { platform_.desktop.ShowFile(statusFile_); });
 }
 
 void MainWindow::Record() {
-    recorder_.SetStationSource(std::nullopt);
-    recorder_.SetFormat(ChosenFormat(ShownSettings(), choices_.mono16));
-    recorder_.SetEncoding(choices_.encoding);
-    recorder_.SetActivation(choices_.activation);
-    recorder_.SetSplit(choices_.split);
-    if (!chosenInput_.isEmpty())
-        inputDevices_ = platform_.waveInput.Devices(); // it may have gone since
-    UseChosenInput();
-    StartRecording();
+    StartRecording({});
 }
 
-void MainWindow::StartRecording() {
-    recorder_.SetLimitMinutes(MinutesFromText(minutesBox->currentText()));
-    // A recording that the box will end is unattended.
-    recorder_.SetUnattended(recordOnOpenBox->isChecked());
+// Record and Record this Station: the run plans the recording from the setup.
+void MainWindow::StartRecording(const QString& station) {
     stoppedAtLimit_ = false;
-    recorder_.Record();
+    RecordingRequest request;
+    request.stream = station;
+    run_.Start({RunOrigin::Window, request, {}});
 }
 
 void MainWindow::Pause() {
@@ -123,9 +101,7 @@ void MainWindow::ShowRecorderState(RecorderState state) {
     qualityPanel->setEnabled(state == RecorderState::Idle);
     channelsPanel->setEnabled(state == RecorderState::Idle);
     const std::optional<StationSource>& station = recorder_.stationSource();
-    if (state != RecorderState::Idle && !station)
-        ShowRecordedFormat();
-    ShowChoices();
+    ShowSetup();
     QPalette colours = QApplication::palette(pauseButton);
     if (state == RecorderState::Paused)
         colours.setColor(QPalette::Button, kPausedColour);
@@ -169,25 +145,6 @@ void MainWindow::ShowRecorderState(RecorderState state) {
     savingNotice_->HideProgress();
     if (state == RecorderState::Idle && (closeAfterSave_ || endRequested_))
         EndAfterSave();
-}
-
-// The options show the format being recorded, quietly: nothing is saved for
-// them. A scheduled start may record what the window would not choose.
-void MainWindow::ShowRecordedFormat() {
-    const AudioFormat& format = recorder_.format();
-    const std::optional<Quality> quality = QualityOf(format);
-    const std::optional<Channels> channels = ChannelsOf(format);
-    if (!quality || !channels)
-        return;
-    QRadioButton* const qualities[] = {telephoneOption, radioOption, cdOption};
-    QRadioButton* const channelOptions[] = {monoOption, mono16Option, stereoOption};
-    for (QRadioButton* shown : {qualities[int(*quality)], channelOptions[int(*channels)]}) {
-        const QSignalBlocker quiet(shown);
-        shown->setChecked(true);
-    }
-    // Like the options, the next recording takes what they show.
-    choices_.mono16 = *channels == Channels::Mono16;
-    UpdateConvertOption();
 }
 
 // The recorded time, and with a limit the time left.

@@ -14,7 +14,7 @@ RecoveryWindow* MainWindow::recoveryWindow() const {
 
 void MainWindow::RecoverUnsavedRecordings() {
     recorder_.RemoveUnfinishedCopies();
-    if (Unattended()) {
+    if (run_.Unattended()) {
         recorder_.SaveUnsavedRecordings(); // nobody is there to ask
         return;
     }

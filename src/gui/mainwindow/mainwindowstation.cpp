@@ -43,9 +43,7 @@ void MainWindow::RecordStation() {
         return;
     }
     addressBox->setEditText(address);
-    recorder_.SetStationSource(StationSource{address, choices_.splitStationByTitle});
-    recorder_.SetStation(address); // for the tags, when the station gives no name
-    StartRecording();
+    StartRecording(address);
 }
 
 bool MainWindow::StationHeard() const {

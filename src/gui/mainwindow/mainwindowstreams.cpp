@@ -46,7 +46,7 @@ void MainWindow::StreamConnecting(const QString& candidate, int entry, int entri
 // The command line's recording records what it chose: no other station
 // starts under it.
 void MainWindow::StartStreamOnOpen() {
-    if (streamOnOpenBox->isChecked() && !commandLineRun_)
+    if (setup_.streamWhenOpened() != Qt::Unchecked && !run_.commandLine())
         PlayStream(addressBox->currentText());
 }
 
@@ -64,7 +64,7 @@ void MainWindow::Go() {
 // An address that Go started is added to the list when the list does not
 // hold it yet; one that fails is never kept.
 void MainWindow::StreamPlaying(const QString& address) {
-    recorder_.SetStation(address); // for the recording's tags
+    recorder_.SetStationTag(address); // for the recording's tags
     recorder_.SetStreamTitle({});
     goButton->setToolTip(address);
     ShowStreamStatus(QStringLiteral("Playing %1").arg(address), false);
@@ -97,7 +97,7 @@ void MainWindow::DeleteLast() {
     const bool saved = stations_.DeleteLast();
     addressBox->removeItem(addressBox->count() - 1);
     addressBox->setEditText(text); // the box keeps showing what it showed
-    SaveSettings();
+    SaveStreamAddress();
     if (!saved)
         StreamListNotSaved();
 }
@@ -112,7 +112,7 @@ void MainWindow::DeleteAll() {
     addressBox->setEditText(QString());
     if (!saved)
         StreamListNotSaved();
-    SaveSettings();
+    SaveStreamAddress();
 }
 
 // The list in the window stays as it is; the user hears of it once a run.
@@ -135,7 +135,7 @@ void MainWindow::StreamFailed(const QString& address, const QString& reason) {
     const QString text = QStringLiteral("The stream \"%1\" could not be played: %2.")
                              .arg(ElidedForDisplay(address, kAddressCharacters), reason);
     ShowStreamStatus(text, true);
-    if (Unattended())
+    if (run_.Unattended())
         qWarning("%s", qPrintable(text));
     else
         ShowMessage(text, Dialogs::Icon::Critical);

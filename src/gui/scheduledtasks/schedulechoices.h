@@ -8,9 +8,10 @@
 
 class QWidget;
 
-// A source a scheduled recording can record from: the default input (input
-// and stream empty), what the computer plays (input kMonitorInput), one of
-// the audio server's sources by name, or a remembered station (stream set).
+// A source a scheduled recording can record from: the input chosen in the
+// main window (input and stream empty), the audio server's default input
+// (kDefaultInput), what the computer plays (kMonitorInput), one of its
+// sources by name, or a remembered station (stream set).
 struct ScheduleSource {
     QString label;
     QString input;

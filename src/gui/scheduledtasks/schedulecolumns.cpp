@@ -42,6 +42,8 @@ QString UnlistedSourceText(const RecordingRequest& request) {
     if (!request.stream.isEmpty())
         return ElidedForDisplay(request.stream, kLongestAddress);
     if (request.input.isEmpty())
+        return QStringLiteral("the input chosen in Tools > Recording Input");
+    if (request.input == kDefaultInput)
         return QStringLiteral("the default input");
     if (request.input == kMonitorInput)
         return QStringLiteral("what the computer plays");

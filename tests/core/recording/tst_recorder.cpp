@@ -431,7 +431,7 @@ class TestRecorder : public QObject {
         bench.recorder.SetFormat(FormatFor(quality, stereo));
         bench.recorder.SetEncoding(encoding);
         bench.recorder.SetLimitMinutes(42);
-        bench.recorder.SetStation("http://radio.example/live");
+        bench.recorder.SetStationTag("http://radio.example/live");
         bench.recorder.SetStreamTitle("Artist - Song");
         bench.clock.now.setDate(QDate(2006, 3, 14));
         bench.Play({"record", "+1000", "stop"});

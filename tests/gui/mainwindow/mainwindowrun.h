@@ -1,7 +1,8 @@
 #pragma once
 
 // One run of the main window on test doubles, in folders of its own.
-#include "core/settings/recordingsettings.h"
+#include "core/run/recordingrun.h"
+#include "core/setup/recordingsetup.h"
 #include "doubles/fakecapture.h"
 #include "doubles/fakeclock.h"
 #include "doubles/fakedesktop.h"
@@ -60,7 +61,10 @@ struct Run {
     // The capture the recorder takes instead of the fake one, when set.
     CapturePort* realCapture = nullptr;
     std::unique_ptr<Recorder> recorder;
+    std::unique_ptr<RecordingSetup> setup;
+    std::unique_ptr<RecordingRun> run;
     std::unique_ptr<MainWindow> form;
+    QStringList notifications; // what a command-line run told
     // Everything in the program folder unless a test installs the program.
     ProgramFolders folders;
 
@@ -97,23 +101,41 @@ struct Run {
     }
 
     // Starts the program as main() does: a recording that the settings start
-    // first, then the window.
-    MainWindow& Load() {
+    // first, then the window. `request` starts a command-line run instead.
+    MainWindow& Load(std::optional<RecordingRequest> request = std::nullopt) {
+        form.reset();
+        run.reset();
         recorder = std::make_unique<Recorder>(
             RecorderPorts{realCapture ? *realCapture : capture, clock, sleepInhibitor,
                           unsavedRecordings, [this] { return rescue(); }});
-        StartRecordingOnOpen(*recorder, ReadRecordingSettings(folders.settings),
-                             [this](const QString& input) {
-                                 for (const WaveInput::Device& device : Input().Devices()) {
-                                     if (device.source == input)
-                                         return true;
-                                 }
-                                 return false;
-                             });
+        setup = std::make_unique<RecordingSetup>(folders.settings);
+        setup->Load();
+        run = std::make_unique<RecordingRun>(
+            *recorder, *setup,
+            RunPorts{.programRunner = programRunner,
+                     .folders = folders,
+                     .inputExists =
+                         [this](const QString& input) {
+                             for (const WaveInput::Device& device : Input().Devices()) {
+                                 if (device.source == input)
+                                     return true;
+                             }
+                             return false;
+                         },
+                     .makeFolder = [](const QString& folder) { return QDir().mkpath(folder); },
+                     .notify = [this](const QString&, const QString& body,
+                                      bool) { notifications << body; },
+                     .scheduleOf = [](const QString&) { return std::optional<Schedule>(); },
+                     .results = nullptr,
+                     .now = [this] { return clock.now; }});
+        if (request)
+            run->Start({RunOrigin::CommandLine, *request, {}});
+        else if (setup->startedWhenOpened())
+            run->Start({RunOrigin::Opened, {}, {}});
         form = std::make_unique<MainWindow>(Platform{dialogs, desktop, Input(), streamPlayer,
                                                      programRunner, unsavedRecordings, folders,
                                                      [this] { return rescue(); }},
-                                            *recorder);
+                                            *recorder, *setup, *run);
         form->Load();
         return *form;
     }

@@ -371,7 +371,7 @@ class TestMainWindowMeter : public QObject {
                                  {8, "Monitor of HDMI", true, "hdmi1.monitor", true},
                                  {9, "Monitor of HDMI", true, "hdmi2.monitor", true}};
         MainWindow& form = run.Load();
-        QCOMPARE(run.recorder->input(), QString()); // the default input
+        QCOMPARE(run.setup->input(), QString()); // the default input
         emit Find<QMenu>(form, "inputMenu")->aboutToShow();
         const QList<QAction*> actions = Find<QMenu>(form, "inputMenu")->actions();
         QStringList captions;
@@ -384,14 +384,14 @@ class TestMainWindowMeter : public QObject {
         QVERIFY(actions[0]->isChecked());
 
         actions[2]->trigger();
-        QCOMPARE(run.recorder->input(), QString("alsa_output.spk.monitor"));
+        QCOMPARE(run.setup->input(), QString("alsa_output.spk.monitor"));
         Press(form);
         QCOMPARE(run.waveInput.opened, QList<int>{7});
         QCOMPARE(QFile::exists(run.dir.filePath("program/tndixrec4.tdx")), true);
 
         run.form.reset();
         MainWindow& again = run.Load();
-        QCOMPARE(run.recorder->input(), QString("alsa_output.spk.monitor"));
+        QCOMPARE(run.setup->input(), QString("alsa_output.spk.monitor"));
         emit Find<QMenu>(again, "inputMenu")->aboutToShow();
         QVERIFY(Find<QMenu>(again, "inputMenu")->actions()[2]->isChecked());
         QVERIFY(run.dialogs.messages.isEmpty());
@@ -402,7 +402,6 @@ class TestMainWindowMeter : public QObject {
         Run run;
         run.WriteFile(run.dir.filePath("program/tndixrec4.tdx"), "\"usb_mic\"\r\n");
         MainWindow& form = run.Load();
-        QCOMPARE(run.recorder->input(), QString());
         Find<QPushButton>(form, "recordButton")->click();
         QCOMPARE(run.capture.inputs, QStringList{QString()});
         QCOMPARE(run.dialogs.messages.size(), 1);

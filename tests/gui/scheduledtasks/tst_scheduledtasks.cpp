@@ -34,10 +34,11 @@ namespace {
 
 const QString kProgram = QStringLiteral("/opt/t/tandix-audio-recorder");
 const QDateTime kNow(QDate(2026, 12, 21), QTime(7, 0)); // a Monday
-const QList<ScheduleSource> kSources{{"The default input", "", ""},
+const QList<ScheduleSource> kSources{{"The input chosen in Tools > Recording Input", "", ""},
                                      {"What the computer plays", "monitor", ""},
                                      {"USB microphone", "alsa_input.usb-mic", ""},
-                                     {"Radio Example", "", "http://radio.example/live"}};
+                                     {"Radio Example", "", "http://radio.example/live"},
+                                     {"The default input", "default", ""}};
 const Schedule kDaily{Schedule::Repeat::Daily, {}, QTime(20, 0), {}};
 // At 20:00 every day, as an older version wrote it.
 const ScheduledRecording kOlderDaily{kDaily, false, std::nullopt};
@@ -253,7 +254,10 @@ class TestScheduledTasks : public QObject {
             << "http://radio.example/live" << true << "Radio Example";
         QTest::newRow("an offered input") << false << "monitor"
                                           << "" << true << "What the computer plays";
-        QTest::newRow("the default input") << false << ""
+        QTest::newRow("the chosen input")
+            << false << ""
+            << "" << false << "the input chosen in Tools > Recording Input";
+        QTest::newRow("the default input") << false << "default"
                                            << "" << false << "the default input";
         QTest::newRow("what the computer plays") << false << "monitor"
                                                  << "" << false << "what the computer plays";
@@ -299,10 +303,17 @@ class TestScheduledTasks : public QObject {
             << "--minutes 15 --quality cd --channels stereo --format wav --stream "
                "http://radio.example/live"
             << QStringList{"Daily at 08:00", "Mon 21 Dec 08:00", "15 min", "Radio Example"};
-        QTest::newRow("Tuesdays from the default input")
+        QTest::newRow("Tuesdays from the chosen input")
             << "weekdays" << QTime(10, 0) << QDate() << 1 << 90 << 0 << "Radio"
             << "Mono 16-bit"
             << "FLAC" << false << "--minutes 90 --quality radio --channels mono16 --format flac"
+            << QStringList{"Tue at 10:00", "Tue 22 Dec 10:00", "90 min",
+                           "The input chosen in Tools > Recording Input"};
+        QTest::newRow("Tuesdays from the default input")
+            << "weekdays" << QTime(10, 0) << QDate() << 1 << 90 << 4 << "Radio"
+            << "Mono 16-bit"
+            << "FLAC" << false
+            << "--minutes 90 --quality radio --channels mono16 --format flac --input default"
             << QStringList{"Tue at 10:00", "Tue 22 Dec 10:00", "90 min", "The default input"};
         QTest::newRow("once tomorrow from what the computer plays, waking")
             << "once" << QTime(20, 0) << QDate(2026, 12, 22) << -1 << 30 << 1 << "Telephone"
@@ -496,7 +507,8 @@ class TestScheduledTasks : public QObject {
         QVERIFY(form.daily->isChecked());
         QCOMPARE(form.time->time(), QTime(6, 30));
         QCOMPARE(form.minutes->value(), 60);
-        QCOMPARE(form.source->currentText(), QString("The default input"));
+        QCOMPARE(form.source->currentText(),
+                 QString("The input chosen in Tools > Recording Input"));
         QCOMPARE(form.quality->currentText(), QString("CD"));
         QCOMPARE(form.channels->currentText(), QString("Stereo"));
         QCOMPARE(form.format->currentText(), QString("WAV"));
@@ -505,7 +517,8 @@ class TestScheduledTasks : public QObject {
         window.editor->accept();
 
         QTRY_COMPARE(window.schedules->topLevelItem(0)->text(2), QString("60 min"));
-        QCOMPARE(window.schedules->topLevelItem(0)->text(3), QString("The default input"));
+        QCOMPARE(window.schedules->topLevelItem(0)->text(3),
+                 QString("The input chosen in Tools > Recording Input"));
         QCOMPARE(
             UnitLine(UnitPath(name + ".service"), "ExecStart"),
             ExecStart(name, "--minutes 60 --quality cd --channels stereo --format wav", Folder()));
