@@ -50,7 +50,8 @@ constexpr SplitName kSplitNames[] = {{SplitRule::Kind::None, "none"},
                                      {SplitRule::Kind::Megabytes, "megabytes"},
                                      {SplitRule::Kind::Silence, "silence"}};
 
-// The file's values as text, by their keys in lower case.
+// The file's values as text, by key: the older form's in lower case, the
+// group's as QSettings wrote them.
 using Values = QHash<QString, QString>;
 
 std::optional<bool> BooleanFrom(const QString& text) {
