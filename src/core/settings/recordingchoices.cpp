@@ -1,12 +1,22 @@
 #include "recordingchoices.h"
 
+#include <QFile>
 #include <QHash>
-#include <QList>
-#include <QString>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QStringList>
+#include <QTemporaryDir>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
+
+// The file's own group. QSettings reads lines outside any group as its
+// [General] group, and those lines are the older form itself: a group of our
+// own tells the two forms apart without guessing, so that an older file is
+// read by its own rules once and the next save leaves none of its lines.
+const QString kGroup = QStringLiteral("recording");
 
 const QString kFormat = QStringLiteral("format");
 const QString kLevel = QStringLiteral("level");
@@ -19,6 +29,18 @@ const QString kSplit = QStringLiteral("split");
 const QString kSplitAmount = QStringLiteral("split-amount");
 const QString kSplitStationByTitle = QStringLiteral("split-station-by-title");
 
+// QSettings reads and writes files, never bytes in memory: the file's bytes
+// pass through a file of this name in a temporary folder of their own.
+// QSettings is never given recording.conf itself, which SettingsFiles reads
+// and replaces as it does the other settings files. Given that path,
+// QSettings would wait for a FIFO's writer and read /dev/zero without end,
+// create a missing settings folder, keep a save it could not make pending in
+// its per-process copy of the file (the next QSettings object for the file,
+// even one that only reads, then sees the unsaved values and writes them),
+// and report a failed save as the FormatError of a hand-edited file, since
+// status() keeps the first error it met.
+const QString kStagedName = QStringLiteral("recording.conf");
+
 struct SplitName {
     SplitRule::Kind kind;
     const char* name;
@@ -28,9 +50,9 @@ constexpr SplitName kSplitNames[] = {{SplitRule::Kind::None, "none"},
                                      {SplitRule::Kind::Megabytes, "megabytes"},
                                      {SplitRule::Kind::Silence, "silence"}};
 
-QString Boolean(bool value) {
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
+// The file's values as text, by key: the older form's in lower case, the
+// group's as QSettings wrote them.
+using Values = QHash<QString, QString>;
 
 std::optional<bool> BooleanFrom(const QString& text) {
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
@@ -49,22 +71,84 @@ std::optional<double> WholeWithin(const QString& text, ChoiceBounds bounds) {
     return value;
 }
 
-// The file's lines as keys, in any letter case, and values; of a key given
-// twice, the last. Some editors begin a UTF-8 file with a byte order mark.
-QHash<QString, QString> Values(const QByteArray& text) {
-    QString lines = QString::fromUtf8(text);
-    if (lines.startsWith(QChar(0xfeff)))
-        lines.remove(0, 1);
-    QHash<QString, QString> values;
-    for (const QString& line : lines.split(QLatin1Char('\n'))) {
-        const qsizetype equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            values.insert(line.left(equals).trimmed().toLower(), line.mid(equals + 1).trimmed());
+// Whole numbers, as the window offers them and as the file reads them.
+QVariant WholeNumber(double value) {
+    const double whole = std::round(value);
+    return std::abs(whole) < 1e15 ? QVariant(qint64(whole)) : QVariant(value);
+}
+
+// A value as QSettings reads it, as text. INI gives every single value as
+// text; a list ("1,2") or a typed value ("@Variant(...)") does not read.
+QString Text(const QVariant& value) {
+    return value.typeId() == QMetaType::QString ? value.toString() : QString();
+}
+
+Values GroupValues(QSettings& settings) {
+    Values values;
+    settings.beginGroup(kGroup);
+    for (const QString& key : settings.childKeys())
+        values.insert(key, Text(settings.value(key)));
+    settings.endGroup();
+    return values;
+}
+
+// Where the last line that gives `key`, spelt just so, begins; -1: none.
+qsizetype LastLineOf(const QString& text, const QString& key) {
+    const QRegularExpression line(
+        QStringLiteral("^[ \\t]*%1[ \\t]*=").arg(QRegularExpression::escape(key)),
+        QRegularExpression::MultilineOption);
+    qsizetype last = -1;
+    for (QRegularExpressionMatchIterator match = line.globalMatch(text); match.hasNext();)
+        last = match.next().capturedStart();
+    return last;
+}
+
+// The older form: "key=value" lines outside any group, as the program wrote
+// them before and as people edit them. QSettings (6.4) reads them as its
+// [General] group, and does by itself what the form asks for a UTF-8 byte
+// order mark (skipped), blanks around keys and values and CR LF line ends
+// (dropped), lines without "=" (left out) and a key given twice (the last).
+// Two things it leaves: blanks between a byte order mark and the first key
+// stay in that key, and keys in another letter case are kept apart, each
+// with its own last value: of those spellings, the one whose last line comes
+// last gives the key's value.
+Values OlderFormValues(QSettings& settings, const QByteArray& bytes) {
+    QHash<QString, QStringList> spellings;
+    for (const QString& key : settings.childKeys()) {
+        if (!key.trimmed().isEmpty()) // from a line "=value"
+            spellings[key.trimmed().toLower()].append(key);
+    }
+    const QString text = QString::fromUtf8(bytes);
+    const auto earlier = [&text](const QString& one, const QString& other) {
+        return LastLineOf(text, one) < LastLineOf(text, other);
+    };
+    Values values;
+    for (auto key = spellings.cbegin(); key != spellings.cend(); ++key) {
+        const QStringList& spelt = key.value();
+        const QString& last = spelt.size() == 1
+                                  ? spelt.first()
+                                  : *std::max_element(spelt.begin(), spelt.end(), earlier);
+        values.insert(key.key(), Text(settings.value(last)));
     }
     return values;
 }
 
-Encoding EncodingFrom(const QHash<QString, QString>& values) {
+// The values of a file in either form; none when QSettings cannot be given
+// the bytes.
+Values ValuesOf(const QByteArray& bytes) {
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return {};
+    QFile staged(folder.filePath(kStagedName));
+    if (!staged.open(QIODevice::WriteOnly) || staged.write(bytes) != bytes.size())
+        return {};
+    staged.close();
+    QSettings settings(staged.fileName(), QSettings::IniFormat);
+    return settings.childGroups().contains(kGroup) ? GroupValues(settings)
+                                                   : OlderFormValues(settings, bytes);
+}
+
+Encoding EncodingFrom(const Values& values) {
     const FileFormat format =
         FileFormatFromName(values.value(kFormat).toLower()).value_or(FileFormat::Wav);
     bool ok = false;
@@ -72,7 +156,7 @@ Encoding EncodingFrom(const QHash<QString, QString>& values) {
     return ok ? Checked({format, level}) : StandardEncoding(format);
 }
 
-std::optional<SoundActivation> ActivationFrom(const QHash<QString, QString>& values) {
+std::optional<SoundActivation> ActivationFrom(const Values& values) {
     if (!BooleanFrom(values.value(kStartOnSound)).value_or(false))
         return std::nullopt;
     SoundActivation activation;
@@ -85,7 +169,7 @@ std::optional<SoundActivation> ActivationFrom(const QHash<QString, QString>& val
 }
 
 // A part needs its amount: without a usable one the recording is not split.
-SplitRule SplitFrom(const QHash<QString, QString>& values) {
+SplitRule SplitFrom(const Values& values) {
     const QString name = values.value(kSplit).toLower();
     for (const SplitName& split : kSplitNames) {
         if (split.kind == SplitRule::Kind::None || name != QLatin1String(split.name))
@@ -113,32 +197,43 @@ ChoiceBounds SplitAmountBounds(SplitRule::Kind kind) {
     return {0, 0};
 }
 
-QByteArray RecordingChoicesText(const RecordingChoices& choices) {
-    QList<std::pair<QString, QString>> lines{{kFormat, FileFormatName(choices.encoding.format)}};
-    if (!LevelsOf(choices.encoding.format).levels.isEmpty())
-        lines.append({kLevel, QString::number(choices.encoding.level)});
-    lines.append({kMono16, Boolean(choices.mono16)});
-    lines.append({kStartOnSound, Boolean(choices.activation.has_value())});
-    if (const std::optional<SoundActivation>& activation = choices.activation) {
-        lines.append({kThreshold, QString::number(activation->thresholdDb)});
-        if (activation->stopAfterSilenceSeconds)
-            lines.append(
-                {kStopAfterSilence, QString::number(*activation->stopAfterSilenceSeconds)});
-        lines.append({kWaitAgain, Boolean(activation->waitAgain)});
+std::optional<QByteArray> RecordingChoicesText(const RecordingChoices& choices) {
+    const QTemporaryDir folder;
+    if (!folder.isValid())
+        return std::nullopt;
+    const QString path = folder.filePath(kStagedName);
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        settings.beginGroup(kGroup);
+        settings.setValue(kFormat, FileFormatName(choices.encoding.format));
+        if (!LevelsOf(choices.encoding.format).levels.isEmpty())
+            settings.setValue(kLevel, choices.encoding.level);
+        settings.setValue(kMono16, choices.mono16);
+        settings.setValue(kStartOnSound, choices.activation.has_value());
+        if (const std::optional<SoundActivation>& activation = choices.activation) {
+            settings.setValue(kThreshold, WholeNumber(activation->thresholdDb));
+            if (activation->stopAfterSilenceSeconds)
+                settings.setValue(kStopAfterSilence,
+                                  WholeNumber(*activation->stopAfterSilenceSeconds));
+            settings.setValue(kWaitAgain, activation->waitAgain);
+        }
+        settings.setValue(kSplit, QString::fromLatin1(kSplitNames[int(choices.split.kind)].name));
+        if (choices.split.kind != SplitRule::Kind::None)
+            settings.setValue(kSplitAmount, WholeNumber(choices.split.amount));
+        settings.setValue(kSplitStationByTitle, choices.splitStationByTitle);
+        settings.endGroup();
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return std::nullopt;
     }
-    lines.append({kSplit, QLatin1String(kSplitNames[int(choices.split.kind)].name)});
-    if (choices.split.kind != SplitRule::Kind::None)
-        lines.append({kSplitAmount, QString::number(choices.split.amount)});
-    lines.append({kSplitStationByTitle, Boolean(choices.splitStationByTitle)});
-
-    QString text;
-    for (const auto& [key, value] : lines)
-        text += key + QLatin1Char('=') + value + QLatin1Char('\n');
-    return text.toUtf8();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
 }
 
 RecordingChoices RecordingChoicesFromText(const QByteArray& text) {
-    const QHash<QString, QString> values = Values(text);
+    const Values values = ValuesOf(text);
     RecordingChoices choices;
     choices.encoding = EncodingFrom(values);
     choices.mono16 = BooleanFrom(values.value(kMono16)).value_or(false);

@@ -38,10 +38,13 @@ inline constexpr ChoiceBounds kPartMegabytesBounds{1, 100000};
 // The bounds of a split rule's amount; None has no amount.
 ChoiceBounds SplitAmountBounds(SplitRule::Kind kind);
 
-// The file's text: UTF-8 "key=value" lines, one per value.
-QByteArray RecordingChoicesText(const RecordingChoices& choices);
-// Reads what it can: an unknown key, a line without "=", or a value that does
-// not read gives the default for that value (WAV, 8-bit mono, no start on
-// sound, no split); levels become ones the format offers (Checked), numbers
-// whole ones.
+// The file's bytes: QSettings' INI format, the values in a [recording]
+// group. None when QSettings could not write them.
+std::optional<QByteArray> RecordingChoicesText(const RecordingChoices& choices);
+// Reads the file in either form: the [recording] group, or the older form's
+// "key=value" lines outside any group (keys in any letter case, the last of a
+// key given twice). Reads what it can: an unknown key, a line without "=", or
+// a value that does not read gives the default for that value (WAV, 8-bit
+// mono, no start on sound, no split); levels become ones the format offers
+// (Checked), numbers whole ones.
 RecordingChoices RecordingChoicesFromText(const QByteArray& text);

@@ -54,13 +54,16 @@ RecordingChoices SettingsFiles::ReadChoices() const {
     return RecordingChoicesFromText(ReadSettingsFileBytes(Path(kChoicesFile)).bytes);
 }
 
-// Written whole or not at all: a reader never sees half a file.
+// Written whole or not at all, as the other files are: a reader never sees
+// half a file, and a file that cannot be written keeps its bytes.
 bool SettingsFiles::WriteChoices(const RecordingChoices& choices) const {
+    const std::optional<QByteArray> text = RecordingChoicesText(choices);
+    if (!text)
+        return false;
     QSaveFile file(Path(kChoicesFile));
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray text = RecordingChoicesText(choices);
-    if (file.write(text) != text.size()) {
+    if (file.write(*text) != text->size()) {
         file.cancelWriting();
         return false;
     }

@@ -32,7 +32,9 @@ class SettingsFiles {
     bool WriteInput(const QString& input) const;
 
     // The file format, sound activation and splitting, in "recording.conf":
-    // a file newer than the others, in a text format of its own. A missing or
+    // a file newer than the others, in QSettings' INI format (see
+    // RecordingChoicesText). A file in the older form is read as it always
+    // was and written in the new form at the next save. A missing or
     // unreadable file gives the defaults.
     RecordingChoices ReadChoices() const;
     bool WriteChoices(const RecordingChoices& choices) const;

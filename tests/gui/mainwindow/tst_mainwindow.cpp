@@ -785,7 +785,7 @@ class TestMainWindow : public QObject {
         QTest::addColumn<QString>("level");  // the setting picked then
         QTest::addColumn<int>("fileFormat");
         QTest::addColumn<int>("fileLevel");
-        QTest::addColumn<QByteArray>("lines"); // the first lines of recording.conf
+        QTest::addColumn<QByteArray>("lines"); // the first lines of its group in recording.conf
         QTest::addColumn<QString>("status");
         QTest::newRow("Opus at its usual bitrate")
             << "Opus"
@@ -859,7 +859,7 @@ class TestMainWindow : public QObject {
         QCOMPARE(levelBox->isEnabled(), chosen.format != FileFormat::Wav);
         if (levelBox->isEnabled())
             Choose(levelBox, level);
-        QVERIFY2(run.Choices().startsWith(lines), run.Choices().constData());
+        QVERIFY2(run.Choices().startsWith("[recording]\n" + lines), run.Choices().constData());
         olderKeepTheirBytes();
         // The encoder converts only WAV files.
         QCOMPARE(Find<QCheckBox>(form, "convertToMp3Box")->isVisible(),
@@ -975,13 +975,13 @@ class TestMainWindow : public QObject {
             << true << -52.0 << 0.0 << false << int(SplitRule::Kind::None) << 0.0;
         QTest::newRow("stop after 15 s and wait again")
             << QStringList{"onSoundBox", "stopOnSilenceBox", "stopSecondsBox=15", "waitAgainBox"}
-            << QByteArray("threshold-db=-40\nstop-after-silence-seconds=15\n"
+            << QByteArray("stop-after-silence-seconds=15\nthreshold-db=-40\n"
                           "wait-for-sound-again=true\n")
             << true << -40.0 << 15.0 << true << int(SplitRule::Kind::None) << 0.0;
         QTest::newRow("on sound taken back")
             << QStringList{"onSoundBox", "thresholdBox=-60", "onSoundBox"}
-            << QByteArray("start-on-sound=false\nsplit=none\n") << false << 0.0 << 0.0 << false
-            << int(SplitRule::Kind::None) << 0.0;
+            << QByteArray("split=none\nsplit-station-by-title=true\nstart-on-sound=false\n")
+            << false << 0.0 << 0.0 << false << int(SplitRule::Kind::None) << 0.0;
         QTest::newRow("every 20 minutes")
             << QStringList{"minutesSplitOption", "partMinutesBox=20"}
             << QByteArray("split=minutes\nsplit-amount=20\n") << false << 0.0 << 0.0 << false
