@@ -2,6 +2,8 @@
 
 #include "wavheader.h"
 
+#include "core/formats/fileformats.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -47,21 +49,6 @@ QString DescribeWav(const WavHeader& header) {
              FormatChannels(header.channels));
 }
 
-// The format's name, for files whose header is not read.
-QString FormatName(const QString& ending) {
-    if (ending == QLatin1String(".flac"))
-        return QStringLiteral("FLAC");
-    if (ending == QLatin1String(".ogg"))
-        return QStringLiteral("Ogg Vorbis");
-    if (ending == QLatin1String(".opus"))
-        return QStringLiteral("Ogg Opus");
-    if (ending == QLatin1String(".mp3"))
-        return QStringLiteral("MP3");
-    if (ending == QLatin1String(".aac"))
-        return QStringLiteral("AAC"); // a station recorded as it is broadcast
-    return QStringLiteral("WAV");
-}
-
 } // namespace
 
 RecordingFile RecordingFile::Describe(const QFileInfo& info) {
@@ -71,7 +58,8 @@ RecordingFile RecordingFile::Describe(const QFileInfo& info) {
     recording.modified = info.lastModified();
     recording.bytes = info.size();
     const QString ending = RecordingEnding(recording.name).toLower();
-    recording.format = FormatName(ending);
+    if (const std::optional<KnownEnding> known = KnownEndingOf(ending.mid(1)))
+        recording.format = known->caption;
     if (ending != QLatin1String(".wav"))
         return recording;
     QFile file(recording.path);
@@ -86,9 +74,12 @@ RecordingFile RecordingFile::Describe(const QFileInfo& info) {
 }
 
 const QStringList& RecordingEndings() {
-    static const QStringList kEndings{QStringLiteral(".wav"), QStringLiteral(".flac"),
-                                      QStringLiteral(".ogg"), QStringLiteral(".opus"),
-                                      QStringLiteral(".mp3"), QStringLiteral(".aac")};
+    static const QStringList kEndings = [] {
+        QStringList endings;
+        for (const KnownEnding& known : KnownEndings())
+            endings << QLatin1Char('.') + known.ending;
+        return endings;
+    }();
     return kEndings;
 }
 

@@ -23,7 +23,8 @@ struct RecordingFile {
     static RecordingFile Describe(const QFileInfo& info);
 };
 
-// The endings of the files that are recordings, lower case with their dot.
+// The endings of the files that are recordings (KnownEndings()), lower case
+// with their dot.
 const QStringList& RecordingEndings();
 // The ending of `name` among them, as `name` spells it; empty when none.
 QString RecordingEnding(const QString& name);
