@@ -10,18 +10,19 @@
 namespace {
 constexpr int kToneRate = 44100;
 
-// A sine in `channels` channels, or in the left one of two only.
+// A sine in `channels` channels, or in the left one of two only, at `rate`
+// in libsndfile's `format`.
 bool WriteSine(const QString& path, double seconds,
                const std::function<double(double)>& frequencyAt, double amplitude, int channels,
-               bool leftOnly) {
+               bool leftOnly, int format = SF_FORMAT_WAV | SF_FORMAT_PCM_16, int rate = kToneRate) {
     SF_INFO info{};
-    info.samplerate = kToneRate;
+    info.samplerate = rate;
     info.channels = channels;
-    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    info.format = format;
     SNDFILE* file = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
     if (!file)
         return false;
-    const auto frames = static_cast<qint64>(seconds * kToneRate);
+    const auto frames = static_cast<qint64>(seconds * rate);
     QVector<float> data(frames * channels);
     double phase = 0;
     for (qint64 i = 0; i < frames; ++i) {
@@ -29,7 +30,7 @@ bool WriteSine(const QString& path, double seconds,
         for (int channel = 0; channel < channels; ++channel)
             data[channels * i + channel] = leftOnly && channel > 0 ? 0.0f : value;
 
-        phase += 2 * std::numbers::pi * frequencyAt(double(i) / kToneRate) / kToneRate;
+        phase += 2 * std::numbers::pi * frequencyAt(double(i) / rate) / rate;
     }
     const bool ok = sf_writef_float(file, data.constData(), frames) == frames;
     return sf_close(file) == 0 && ok;
@@ -46,6 +47,13 @@ bool WriteSineFile(const QString& path, double seconds,
 bool WriteMonoSineFile(const QString& path, double seconds,
                        const std::function<double(double)>& frequencyAt, double amplitude) {
     return WriteSine(path, seconds, frequencyAt, amplitude, 1, false);
+}
+
+bool WriteToneFile(const QString& path, int format, int samplesPerSecond, int channels,
+                   double seconds) {
+    return WriteSine(
+        path, seconds, [](double) { return 440.0; }, 0.5, channels, false, format,
+        samplesPerSecond);
 }
 
 SoundFile ReadSoundFile(const QString& path) {

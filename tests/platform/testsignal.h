@@ -16,6 +16,11 @@ bool WriteSineFile(const QString& path, double seconds,
 bool WriteMonoSineFile(const QString& path, double seconds,
                        const std::function<double(double)>& frequencyAt, double amplitude);
 
+// A 440 Hz tone at half of full scale in libsndfile's `format` (major type
+// | sample type): any format libsndfile writes, FLAC, Ogg and MP3 included.
+bool WriteToneFile(const QString& path, int format, int samplesPerSecond, int channels,
+                   double seconds);
+
 // Sound bytes that rise in a ramp, so that every byte is known and a byte
 // out of place shows.
 QByteArray Ramp(qint64 bytes);

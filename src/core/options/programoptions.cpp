@@ -1,6 +1,6 @@
 #include "programoptions.h"
 
-#include "core/recording/encoding.h"
+#include "core/formats/fileformats.h"
 
 #include <QLocale>
 #include <QRegularExpression>
@@ -81,7 +81,8 @@ QString ReadChannels(const QString& value, ProgramOptions& options) {
 
 QString ReadFormat(const QString& value, ProgramOptions& options) {
     if (!FileFormatFromName(value))
-        return QStringLiteral("is not one of wav, flac, opus, vorbis, mp3");
+        return QStringLiteral("is not one of ") +
+               FileFormatNames(QStringLiteral(", "), QStringLiteral(", "));
     options.request.format = value;
     return {};
 }
@@ -266,48 +267,49 @@ QStringList CommandLineArguments(const ProgramOptions& options) {
 }
 
 QString UsageText() {
-    return QStringLiteral(
-        "Usage: tandix-audio-recorder [OPTION]...\n"
-        "Record sound from an input of the computer or from an internet radio.\n"
-        "\n"
-        "Without options the window opens as usual. Options apply to this run\n"
-        "only and are never written to the settings; what they leave out comes\n"
-        "from the settings.\n"
-        "\n"
-        "  --record             record at once; the run ends when the recording\n"
-        "                         is saved\n"
-        "  --minutes N          stop after N minutes, such as 15 or 0.5 (at most\n"
-        "                         10080, a week)\n"
-        "  --quality QUALITY    telephone, radio or cd\n"
-        "  --channels CHANNELS  mono (8-bit), mono16 (16-bit) or stereo\n"
-        "  --format FORMAT      wav, flac, opus, vorbis or mp3, at the level the\n"
-        "                         settings give that format\n"
-        "  --input NAME         the audio server's source to record, monitor for\n"
-        "                         what the computer plays, or default for the\n"
-        "                         server's default input\n"
-        "  --stream URL         record the radio station at the address URL as it\n"
-        "                         is broadcast: its own format, one file per\n"
-        "                         title; no sound card needed, and --quality,\n"
-        "                         --channels and --format do not apply\n"
-        "  --output DIR         save the recording in the folder DIR, made if\n"
-        "                         missing\n"
-        "  --no-window          record without the window; Ctrl+C or SIGTERM\n"
-        "                         saves the recording and ends the run\n"
-        "  --scheduled NAME     record the scheduled recording NAME; the program's\n"
-        "                         own timers use it\n"
-        "  -h, --help           show this help and exit\n"
-        "  -V, --version        show the version and exit\n"
-        "\n"
-        "Every option but --help and --version needs --record, and --input and\n"
-        "--stream exclude each other. A value may also follow an '=', as in\n"
-        "--minutes=15. An option given twice counts as given last.\n"
-        "\n"
-        "Exit status: 0 on success, 1 if the recording failed, 2 if the command\n"
-        "line was wrong.\n"
-        "\n"
-        "Examples:\n"
-        "  tandix-audio-recorder --record --minutes 15 --input monitor --no-window\n"
-        "  tandix-audio-recorder --record --stream http://radio.example/live\n");
+    const QString usage =
+        QStringLiteral("Usage: tandix-audio-recorder [OPTION]...\n"
+                       "Record sound from an input of the computer or from an internet radio.\n"
+                       "\n"
+                       "Without options the window opens as usual. Options apply to this run\n"
+                       "only and are never written to the settings; what they leave out comes\n"
+                       "from the settings.\n"
+                       "\n"
+                       "  --record             record at once; the run ends when the recording\n"
+                       "                         is saved\n"
+                       "  --minutes N          stop after N minutes, such as 15 or 0.5 (at most\n"
+                       "                         10080, a week)\n"
+                       "  --quality QUALITY    telephone, radio or cd\n"
+                       "  --channels CHANNELS  mono (8-bit), mono16 (16-bit) or stereo\n"
+                       "  --format FORMAT      %1, at the level the\n"
+                       "                         settings give that format\n"
+                       "  --input NAME         the audio server's source to record, monitor for\n"
+                       "                         what the computer plays, or default for the\n"
+                       "                         server's default input\n"
+                       "  --stream URL         record the radio station at the address URL as it\n"
+                       "                         is broadcast: its own format, one file per\n"
+                       "                         title; no sound card needed, and --quality,\n"
+                       "                         --channels and --format do not apply\n"
+                       "  --output DIR         save the recording in the folder DIR, made if\n"
+                       "                         missing\n"
+                       "  --no-window          record without the window; Ctrl+C or SIGTERM\n"
+                       "                         saves the recording and ends the run\n"
+                       "  --scheduled NAME     record the scheduled recording NAME; the program's\n"
+                       "                         own timers use it\n"
+                       "  -h, --help           show this help and exit\n"
+                       "  -V, --version        show the version and exit\n"
+                       "\n"
+                       "Every option but --help and --version needs --record, and --input and\n"
+                       "--stream exclude each other. A value may also follow an '=', as in\n"
+                       "--minutes=15. An option given twice counts as given last.\n"
+                       "\n"
+                       "Exit status: 0 on success, 1 if the recording failed, 2 if the command\n"
+                       "line was wrong.\n"
+                       "\n"
+                       "Examples:\n"
+                       "  tandix-audio-recorder --record --minutes 15 --input monitor --no-window\n"
+                       "  tandix-audio-recorder --record --stream http://radio.example/live\n");
+    return usage.arg(FileFormatNames(QStringLiteral(", "), QStringLiteral(" or ")));
 }
 
 QString VersionText() {

@@ -1,94 +1,35 @@
 #include "recordingfile.h"
 
-#include "wavheader.h"
-
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
-namespace {
-
-// "44.1 kHz", "48 kHz", "11.025 kHz".
-QString FormatRate(int samplesPerSecond) {
-    QString kilohertz = QString::number(samplesPerSecond / 1000.0, 'f', 3);
-    while (kilohertz.endsWith(QLatin1Char('0')))
-        kilohertz.chop(1);
-    if (kilohertz.endsWith(QLatin1Char('.')))
-        kilohertz.chop(1);
-    return kilohertz + QStringLiteral(" kHz");
-}
-
-QString FormatChannels(int channels) {
-    if (channels == 1)
-        return QStringLiteral("mono");
-    if (channels == 2)
-        return QStringLiteral("stereo");
-    return QStringLiteral("%1 channels").arg(channels);
-}
-
-QString FormatSamples(const WavHeader& header) {
-    switch (header.formatTag) {
-    case WavHeader::kPcm:
-        return QStringLiteral("%1-bit").arg(header.bitsPerSample);
-    case WavHeader::kFloat:
-        return QStringLiteral("%1-bit float").arg(header.bitsPerSample);
-    case WavHeader::kALaw:
-        return QStringLiteral("A-law");
-    case WavHeader::kMuLaw:
-        return QStringLiteral("µ-law");
-    default:
-        return QStringLiteral("compressed");
-    }
-}
-
-QString DescribeWav(const WavHeader& header) {
-    return QStringLiteral("WAV, %1, %2 %3")
-        .arg(FormatRate(header.samplesPerSecond), FormatSamples(header),
-             FormatChannels(header.channels));
-}
-
-// The format's name, for files whose header is not read.
-QString FormatName(const QString& ending) {
-    if (ending == QLatin1String(".flac"))
-        return QStringLiteral("FLAC");
-    if (ending == QLatin1String(".ogg"))
-        return QStringLiteral("Ogg Vorbis");
-    if (ending == QLatin1String(".opus"))
-        return QStringLiteral("Ogg Opus");
-    if (ending == QLatin1String(".mp3"))
-        return QStringLiteral("MP3");
-    if (ending == QLatin1String(".aac"))
-        return QStringLiteral("AAC"); // a station recorded as it is broadcast
-    return QStringLiteral("WAV");
-}
-
-} // namespace
-
-RecordingFile RecordingFile::Describe(const QFileInfo& info) {
+RecordingFile RecordingFile::Describe(const QFileInfo& info, const SoundReader& read) {
     RecordingFile recording;
     recording.path = info.filePath();
     recording.name = info.fileName();
     recording.modified = info.lastModified();
     recording.bytes = info.size();
-    const QString ending = RecordingEnding(recording.name).toLower();
-    recording.format = FormatName(ending);
-    if (ending != QLatin1String(".wav"))
+    const std::optional<KnownEnding> ending = KnownEndingOf(RecordingEnding(recording.name).mid(1));
+    if (!ending)
         return recording;
-    QFile file(recording.path);
+    recording.format = ending->caption;
     // Only a regular file: opening a FIFO would wait for a writer.
-    if (!info.isFile() || !file.open(QIODevice::ReadOnly))
+    if (!info.isFile())
         return recording;
-    if (const std::optional<WavHeader> header = ReadWavHeader(file)) {
-        recording.format = DescribeWav(*header);
-        recording.milliseconds = header->Milliseconds();
+    if (const std::optional<RecordingSound> sound = read(recording.path, ending->container)) {
+        recording.format = DescribeSound(ending->caption, *sound);
+        recording.milliseconds = sound->milliseconds;
     }
     return recording;
 }
 
 const QStringList& RecordingEndings() {
-    static const QStringList kEndings{QStringLiteral(".wav"), QStringLiteral(".flac"),
-                                      QStringLiteral(".ogg"), QStringLiteral(".opus"),
-                                      QStringLiteral(".mp3"), QStringLiteral(".aac")};
+    static const QStringList kEndings = [] {
+        QStringList endings;
+        for (const KnownEnding& known : KnownEndings())
+            endings << QLatin1Char('.') + known.ending;
+        return endings;
+    }();
     return kEndings;
 }
 

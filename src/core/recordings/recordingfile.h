@@ -1,5 +1,7 @@
 #pragma once
 
+#include "recordingsound.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -14,16 +16,19 @@ struct RecordingFile {
     QString name;
     QDateTime modified;
     qint64 bytes = 0;
-    // Read from a WAV file's header; nothing for other formats and for files
-    // whose header cannot be read.
+    // Nothing for a file whose sound cannot be read.
     std::optional<qint64> milliseconds;
-    QString format; // "WAV, 44.1 kHz, 16-bit stereo"; for other formats their name
+    // "WAV, 44.1 kHz, 16-bit stereo", "MP3, 44.1 kHz, stereo"; the format's
+    // caption alone ("Ogg Vorbis") when its sound cannot be read.
+    QString format;
 
-    // The file `info` names, described from its header where it is a WAV.
-    static RecordingFile Describe(const QFileInfo& info);
+    // The file `info` names, described from what `read` reads of its sound.
+    static RecordingFile Describe(const QFileInfo& info,
+                                  const SoundReader& read = ReadSoundFromHeaders);
 };
 
-// The endings of the files that are recordings, lower case with their dot.
+// The endings of the files that are recordings (KnownEndings()), lower case
+// with their dot.
 const QStringList& RecordingEndings();
 // The ending of `name` among them, as `name` spells it; empty when none.
 QString RecordingEnding(const QString& name);

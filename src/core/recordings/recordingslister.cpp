@@ -13,7 +13,11 @@ struct RecordingsLister::Mailbox {
 };
 
 RecordingsLister::RecordingsLister(QObject* parent)
-    : QObject(parent), mailbox_(std::make_shared<Mailbox>()) {
+    : RecordingsLister(ReadSoundFromHeaders, parent) {
+}
+
+RecordingsLister::RecordingsLister(SoundReader read, QObject* parent)
+    : QObject(parent), mailbox_(std::make_shared<Mailbox>()), read_(std::move(read)) {
     mailbox_->lister = this;
 }
 
@@ -34,21 +38,23 @@ void RecordingsLister::List(const QString& folder) {
 void RecordingsLister::Start() {
     running_ = true;
     askedAgain_ = false;
-    QThreadPool::globalInstance()->start([mailbox = mailbox_, folder = folder_] {
-        QList<RecordingFile> recordings = ListRecordings(folder);
-        const QMutexLocker locker(&mailbox->mutex);
-        if (RecordingsLister* lister = mailbox->lister)
-            QMetaObject::invokeMethod(
-                lister,
-                [lister, folder, recordings = std::move(recordings)] {
-                    lister->Done(folder, recordings);
-                },
-                Qt::QueuedConnection);
-    });
+    QThreadPool::globalInstance()->start(
+        [mailbox = mailbox_, folder = folder_, read = read_, known = known_] {
+            QList<RecordingFile> recordings = ListRecordings(folder, read, known);
+            const QMutexLocker locker(&mailbox->mutex);
+            if (RecordingsLister* lister = mailbox->lister)
+                QMetaObject::invokeMethod(
+                    lister,
+                    [lister, folder, recordings = std::move(recordings)] {
+                        lister->Done(folder, recordings);
+                    },
+                    Qt::QueuedConnection);
+        });
 }
 
 void RecordingsLister::Done(const QString& folder, const QList<RecordingFile>& recordings) {
     running_ = false;
+    known_ = recordings;
     if (askedAgain_) {
         Start();
         return;

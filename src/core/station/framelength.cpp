@@ -1,6 +1,8 @@
 #include "framelength.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 
 namespace {
 
@@ -17,6 +19,8 @@ constexpr int kMpeg1Rates[3] = {44100, 48000, 32000};
 constexpr int kAdtsRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
                                 22050, 16000, 12000, 11025, 8000,  7350};
 constexpr qint64 kAdtsHeaderSize = 7;
+constexpr int kAdtsSamplesPerBlock = 1024;
+constexpr qint64 kId3HeaderSize = 10;
 constexpr qint64 kOggHeaderSize = 27;
 
 struct MpegFields {
@@ -42,6 +46,9 @@ bool ReadFields(const uchar* data, qint64 room, MpegFields* fields) {
                                                                               : 4);
     const int table = header.version == 1 ? header.layer - 1 : (header.layer == 1 ? 3 : 4);
     fields->kbps = kKbps[table][kbpsIndex];
+    header.kbps = fields->kbps;
+    header.channels = (data[3] >> 6) == 3 ? 1 : 2;
+    header.protectedByCrc = !(data[1] & 1);
     fields->padding = (data[2] >> 1) & 1;
     header.samplesPerFrame = header.layer == 1                          ? 384
                              : header.layer == 3 && header.version != 1 ? 576
@@ -51,9 +58,24 @@ bool ReadFields(const uchar* data, qint64 room, MpegFields* fields) {
 
 } // namespace
 
+bool MpegHeader::sameStream(const MpegHeader& other) const {
+    return version == other.version && layer == other.layer &&
+           samplesPerSecond == other.samplesPerSecond && channels == other.channels;
+}
+
+double MpegHeader::averageLength() const {
+    return samplesPerFrame / 8.0 * kbps * 1000.0 / samplesPerSecond;
+}
+
 MpegHeader ReadMpegHeader(const uchar* data, qint64 room) {
     MpegFields fields;
     return ReadFields(data, room, &fields) ? fields.header : MpegHeader{};
+}
+
+int MpegInfoTagOffset(const MpegHeader& header) {
+    const bool mono = header.channels == 1;
+    const int side = header.version == 1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
+    return 4 + (header.protectedByCrc ? 2 : 0) + side;
 }
 
 qint64 MpegFrameLength(const uchar* data, qint64 room) {
@@ -84,6 +106,29 @@ qint64 AdtsFrameLength(const uchar* data, qint64 room) {
     const qint64 length = (qint64(data[3] & 3) << 11) | (qint64(data[4]) << 3) | (data[5] >> 5);
     const qint64 header = (data[1] & 1) ? kAdtsHeaderSize : kAdtsHeaderSize + 2;
     return length > header ? length : -1;
+}
+
+AdtsHeader ReadAdtsHeader(const uchar* data, qint64 room) {
+    if (room < kAdtsHeaderSize || AdtsFrameLength(data, room) <= 0)
+        return {};
+    AdtsHeader header;
+    header.samplesPerSecond = kAdtsRates[(data[2] >> 2) & 0xF];
+    header.samplesPerFrame = kAdtsSamplesPerBlock * ((data[6] & 3) + 1);
+    header.channels = ((data[2] & 1) << 2) | (data[3] >> 6);
+    return header;
+}
+
+qint64 Id3v2TagLength(const uchar* data, qint64 room) {
+    const qint64 known = std::min<qint64>(room, 3);
+    if (known == 0 || std::memcmp(data, "ID3", size_t(known)) != 0)
+        return 0;
+    if (room < kId3HeaderSize)
+        return -1;
+    qint64 size = 0;
+    for (int i = 6; i < 10; ++i)
+        size = (size << 7) | (data[i] & 0x7F);
+    const bool footer = data[5] & 0x10;
+    return kId3HeaderSize + size + (footer ? kId3HeaderSize : 0);
 }
 
 qint64 OggPageLength(const uchar* data, qint64 room) {

@@ -9,9 +9,8 @@
 FormatPanel::FormatPanel(QWidget* parent) : QFrame(parent) {
     formatCaption = Named(new QLabel(QStringLiteral("Format"), this), "formatCaption");
     formatBox = Named(new QComboBox(this), "formatBox");
-    for (FileFormat format :
-         {FileFormat::Wav, FileFormat::Flac, FileFormat::Opus, FileFormat::Vorbis, FileFormat::Mp3})
-        formatBox->addItem(FileFormatCaption(format), int(format));
+    for (const FileFormatFacts& format : FileFormats())
+        formatBox->addItem(format.caption, int(format.format));
     formatBox->setToolTip(
         QStringLiteral("The kind of file a recording is saved as. WAV is uncompressed; FLAC is "
                        "lossless and about half the size; Opus, Ogg Vorbis and MP3 are much "

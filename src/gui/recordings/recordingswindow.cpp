@@ -9,6 +9,7 @@
 #include "gui/pictures/pictures.h"
 #include "gui/recordings/recordingslist.h"
 #include "platform/desktop.h"
+#include "platform/recordingsoundreader.h"
 #include "platform/renamefile.h"
 #include "platform/streamplayer.h"
 
@@ -54,8 +55,8 @@ void AddKey(QTreeWidget* list, const QKeySequence& key, const std::function<void
 RecordingsWindow::RecordingsWindow(StreamPlayer& player, Desktop& desktop, Recorder& recorder,
                                    QWidget* parent)
     : QWidget(parent, Qt::Window), player_(player), desktop_(desktop), recorder_(recorder),
-      lister_(new RecordingsLister(this)), watcher_(new QFileSystemWatcher(this)),
-      settle_(new QTimer(this)) {
+      lister_(new RecordingsLister(ReadRecordingSound, this)),
+      watcher_(new QFileSystemWatcher(this)), settle_(new QTimer(this)) {
     setObjectName(QStringLiteral("RecordingsWindow"));
     setWindowTitle(QStringLiteral("Recordings"));
     setWindowIcon(ProgramIcon());

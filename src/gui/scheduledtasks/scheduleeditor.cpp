@@ -3,7 +3,7 @@
 #include "gui/pictures/colours.h"
 #include "gui/scheduledtasks/schedulecolumns.h"
 
-#include "core/recording/encoding.h"
+#include "core/formats/fileformats.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -66,9 +66,8 @@ ScheduleEditor::ScheduleEditor(ScheduleChoices choices, QWidget* parent)
     channels->addItems(
         {QStringLiteral("Mono"), QStringLiteral("Mono 16-bit"), QStringLiteral("Stereo")});
     format = new QComboBox(this);
-    for (FileFormat each :
-         {FileFormat::Wav, FileFormat::Flac, FileFormat::Opus, FileFormat::Vorbis, FileFormat::Mp3})
-        format->addItem(FileFormatCaption(each), FileFormatName(each));
+    for (const FileFormatFacts& each : FileFormats())
+        format->addItem(each.caption, each.name);
     folder = new QLineEdit(this);
     folder->setReadOnly(true);
     chooseFolderButton = new QPushButton(QStringLiteral("Choose…"), this);

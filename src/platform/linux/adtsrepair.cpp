@@ -12,9 +12,6 @@ constexpr qint64 kTail = 64 * 1024;
 // A header found by its sync code counts as a frame's only when it starts a
 // row of so many frames.
 constexpr int kFramesInARow = 3;
-constexpr int kSamplesPerFrame = 1024;
-constexpr int kRates[13] = {96000, 88200, 64000, 48000, 44100, 32000, 24000,
-                            22050, 16000, 12000, 11025, 8000,  7350};
 
 // The end of the row of whole frames from `start` in `bytes`, and how many it holds.
 qint64 RowFrom(const QByteArray& bytes, qint64 start, int* frames) {
@@ -37,9 +34,9 @@ std::optional<qint64> RepairAdtsFile(int fd, RepairMode mode) {
     const qint64 size = FileSize(fd);
     const QByteArray head = ReadAt(fd, first, std::min(kTail, size - first));
     const auto* data = reinterpret_cast<const uchar*>(head.constData());
-    if (head.size() < 7 || AdtsFrameLength(data, head.size()) <= 0)
+    const AdtsHeader stream = ReadAdtsHeader(data, head.size());
+    if (stream.samplesPerFrame == 0)
         return std::nullopt;
-    const int rate = kRates[std::min((data[2] >> 2) & 0xF, 12)];
     // The average frame at the start tells the length of the rest.
     int headFrames = 0;
     const qint64 headBytes = RowFrom(head, 0, &headFrames);
@@ -62,5 +59,5 @@ std::optional<qint64> RepairAdtsFile(int fd, RepairMode mode) {
     if (mode == RepairMode::EndTheStream && !CutAt(fd, end))
         return std::nullopt;
     const double framesInFile = double(end - first) * headFrames / double(headBytes);
-    return qint64(framesInFile * kSamplesPerFrame * 1000 / rate);
+    return qint64(framesInFile * stream.samplesPerFrame * 1000 / stream.samplesPerSecond);
 }

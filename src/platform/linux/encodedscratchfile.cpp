@@ -1,6 +1,7 @@
 #include "encodedscratchfile.h"
 
 #include "encodedscratchrepair.h"
+#include "formats/sndfileencoders.h"
 #include "id3v2tag.h"
 #include "repairio.h"
 #include "scratchfolder.h"
@@ -87,71 +88,6 @@ sf_count_t Tell(void* output) {
     return Out(output).position;
 }
 
-int FormatWord(FileFormat format, const AudioFormat& pcm) {
-    switch (format) {
-    case FileFormat::Flac:
-        return SF_FORMAT_FLAC | (pcm.bitsPerSample == 8 ? SF_FORMAT_PCM_S8 : SF_FORMAT_PCM_16);
-    case FileFormat::Opus:
-        return SF_FORMAT_OGG | SF_FORMAT_OPUS;
-    case FileFormat::Vorbis:
-        return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
-    case FileFormat::Mp3:
-        return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
-    case FileFormat::Wav:
-        break;
-    }
-    return 0;
-}
-
-bool RateAllowed(FileFormat format, int rate) {
-    static constexpr int kOpusRates[] = {8000, 12000, 16000, 24000, 48000};
-    static constexpr int kMp3Rates[] = {8000,  11025, 12000, 16000, 22050,
-                                        24000, 32000, 44100, 48000};
-    if (format == FileFormat::Opus)
-        return std::find(std::begin(kOpusRates), std::end(kOpusRates), rate) !=
-               std::end(kOpusRates);
-    if (format == FileFormat::Mp3)
-        return std::find(std::begin(kMp3Rates), std::end(kMp3Rates), rate) != std::end(kMp3Rates);
-    return true;
-}
-
-// libsndfile 1.2 takes one "compression level" from 0.0 to 1.0 and turns it
-// into each encoder's setting, rounding down where the setting is a whole
-// number; half a unit more makes that the asked one:
-//  - FLAC: the compression level 0..8 is level * 8;
-//  - Vorbis: the quality 0..10 is (1 - level) * 10;
-//  - Opus: the bitrate per channel is (1 - level) * 250 + 6 kbit/s;
-//  - MP3 at a constant bitrate: top - level * (top - lowest) kbit/s, where
-//    MPEG-1 (32 kHz and up) runs 32..320, MPEG-2 (16..24 kHz) 8..160 and
-//    MPEG-2.5 (below 16 kHz) 8..64. A bitrate beyond the top is the top.
-double CompressionLevel(const Encoding& encoding, const AudioFormat& pcm) {
-    double level = 0;
-    switch (encoding.format) {
-    case FileFormat::Flac:
-        level = encoding.level / 8.0;
-        break;
-    case FileFormat::Vorbis:
-        level = 1 - encoding.level / 10.0;
-        break;
-    case FileFormat::Opus: {
-        const double perChannel = encoding.level * 1000.0 / pcm.channels;
-        level = 1 - (perChannel - 6000 + 0.5) / 250000;
-        break;
-    }
-    case FileFormat::Mp3: {
-        const int rate = pcm.samplesPerSecond;
-        const int top = rate >= 32000 ? 320 : rate >= 16000 ? 160 : 64;
-        const int lowest = rate >= 32000 ? 32 : 8;
-        const int kbps = std::clamp(encoding.level, lowest, top);
-        level = (top - kbps - 0.5) / (top - lowest);
-        break;
-    }
-    case FileFormat::Wav:
-        break;
-    }
-    return std::clamp(level, 0.0, 1.0);
-}
-
 } // namespace
 
 EncodedScratchFile::EncodedScratchFile(QString path, const AudioFormat& format,
@@ -176,8 +112,8 @@ EncodedScratchFile::Create(const QString& folder, const AudioFormat& pcm, const 
             *error = cause;
         return nullptr;
     };
-    if (!pcm.valid() || encoding.format == FileFormat::Wav ||
-        !RateAllowed(encoding.format, pcm.samplesPerSecond))
+    const SndfileEncoder* encoder = EncoderOf(encoding.format);
+    if (!pcm.valid() || !encoder || !RateAllowed(*encoder, pcm.samplesPerSecond))
         return fail(EINVAL);
     if (const int cause = MakeScratchFolder(folder))
         return fail(cause);
@@ -197,8 +133,8 @@ EncodedScratchFile::Create(const QString& folder, const AudioFormat& pcm, const 
 }
 
 bool EncodedScratchFile::Open(const RecordingTags& tags) {
-    const FileFormat format = encoding_.format;
-    if (format == FileFormat::Mp3) {
+    const SndfileEncoder& encoder = *EncoderOf(encoding_.format);
+    if (encoder.id3Tag) {
         const QByteArray tag = Id3v2Tag(tags);
         if (!WriteAt(fd_, 0, tag)) {
             output_->error = errno ? errno : ENOSPC;
@@ -210,26 +146,26 @@ bool EncodedScratchFile::Open(const RecordingTags& tags) {
     SF_INFO info{};
     info.samplerate = format_.samplesPerSecond;
     info.channels = format_.channels;
-    info.format = FormatWord(format, format_);
+    info.format = FormatWord(encoder, format_);
     sound_ = sf_open_virtual(&io, SFM_WRITE, &info, output_.get());
     if (!sound_)
         return false;
-    double level = CompressionLevel(encoding_, format_);
+    double level = CompressionLevel(encoder, encoding_.level, format_);
     if (sf_command(sound_, SFC_SET_COMPRESSION_LEVEL, &level, sizeof level) != SF_TRUE)
         return false;
     // After the level, which the bitrate mode then turns into a bitrate: set
     // first, it answers false for want of a level.
-    if (format == FileFormat::Mp3) {
+    if (encoder.constantBitrate) {
         int mode = SF_BITRATE_MODE_CONSTANT;
         if (sf_command(sound_, SFC_SET_BITRATE_MODE, &mode, sizeof mode) != SF_TRUE)
             return false;
     }
-    if (format == FileFormat::Opus) {
+    if (encoder.oggPageLatency) {
         // Its answer says nothing: libsndfile 1.2 takes the setting and answers false.
         double latency = kOpusPageMilliseconds;
         sf_command(sound_, SFC_SET_OGG_PAGE_LATENCY_MS, &latency, sizeof latency);
     }
-    if (format != FileFormat::Mp3) {
+    if (!encoder.id3Tag) {
         // libsndfile adds its own name to the program's: "NAME (libsndfile-1.2.0)".
         const std::pair<int, QString> strings[] = {{SF_STR_TITLE, tags.title},
                                                    {SF_STR_DATE, tags.date},

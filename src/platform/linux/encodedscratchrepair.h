@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/recording/encoding.h"
+#include "core/formats/fileformats.h"
 
 #include <QtGlobal>
 
@@ -30,9 +30,12 @@ enum class RepairMode {
     StateTheSoundSoFar,
 };
 
-// The milliseconds of sound a locked file of `format` holds once its header
-// says so; nothing when it is not a file of that format or cannot be
-// written, and then it is left as it was.
+// The milliseconds of sound a locked file laid out as `container` holds
+// once its header says so; nothing when it is not such a file or cannot be
+// written, and then it is left as it was. WAV is the recorder's own header,
+// not an encoder's: see OrphanedRecordings.
+std::optional<qint64> RepairEncodedFile(int fd, Container container, RepairMode mode);
+// The same for a recording in `format`.
 std::optional<qint64> RepairEncodedFile(int fd, FileFormat format, RepairMode mode);
 
 // The same for each format.

@@ -6,11 +6,15 @@
 // without LAME's own extension (the encoder delay and a CRC of the sound,
 // which would need the whole file read).
 //
-// A station's MP3, recorded as it was broadcast, starts with sound at once
-// and may change its bitrate from frame to frame: its torn end is cut off,
-// and no Info tag is written, which would state a constant bitrate.
+// A station's MPEG audio (layer I, II or III, kept as .mp3), recorded as it
+// was broadcast, starts with sound at once and may change its bitrate from
+// frame to frame: its torn end is cut off, and no Info tag is written, which
+// would state a constant bitrate. The frames are read by the same parser that
+// cut the station's stream into them (core/station/framelength.h).
 #include "encodedscratchrepair.h"
 #include "repairio.h"
+
+#include "core/station/framelength.h"
 
 #include <QtEndian>
 
@@ -29,67 +33,26 @@ constexpr quint32 kBytesField = 0x2;
 constexpr quint32 kSeekTableField = 0x4;
 constexpr int kSeekTableSize = 100;
 
-struct FrameHeader {
-    int version = 0; // 1: MPEG-1, 2: MPEG-2, 25: MPEG-2.5
-    int kbps = 0;
-    int samplesPerSecond = 0;
-    bool mono = false;
-    bool protectedByCrc = false;
-    qint64 size = 0;
-
-    int samplesPerFrame() const { return version == 1 ? 1152 : 576; }
-    // Where an Info tag starts: after the header, its CRC and the side information.
-    int infoOffset() const {
-        const int side = version == 1 ? (mono ? 17 : 32) : (mono ? 9 : 17);
-        return 4 + (protectedByCrc ? 2 : 0) + side;
-    }
-    // Frames of one such header are this long on average.
-    double averageSize() const {
-        return samplesPerFrame() / 8.0 * kbps * 1000.0 / samplesPerSecond;
-    }
-    bool sameStream(const FrameHeader& other) const {
-        return version == other.version && samplesPerSecond == other.samplesPerSecond &&
-               mono == other.mono;
-    }
+// The frame whose header is at data[0]: what the header says, and its length.
+struct Frame {
+    MpegHeader header;
+    qint64 length = 0;
 };
-
-// A Layer III frame header at data[0].
-std::optional<FrameHeader> ParseHeader(const uchar* data, qint64 room) {
-    static constexpr int kMpeg1Kbps[16] = {0,   32,  40,  48,  56,  64,  80,  96,
-                                           112, 128, 160, 192, 224, 256, 320, 0};
-    static constexpr int kMpeg2Kbps[16] = {0,  8,  16, 24,  32,  40,  48,  56,
-                                           64, 80, 96, 112, 128, 144, 160, 0};
-    static constexpr int kMpeg1Rates[4] = {44100, 48000, 32000, 0};
-    if (room < 4 || data[0] != 0xFF || (data[1] & 0xE0) != 0xE0)
+std::optional<Frame> FrameAt(const uchar* data, qint64 room) {
+    const MpegHeader header = ReadMpegHeader(data, room);
+    if (header.version == 0)
         return std::nullopt;
-    const int versionBits = (data[1] >> 3) & 3;
-    const int layerBits = (data[1] >> 1) & 3;
-    const int kbpsIndex = data[2] >> 4;
-    const int rateIndex = (data[2] >> 2) & 3;
-    if (versionBits == 1 || layerBits != 1 || kbpsIndex == 0 || kbpsIndex == 15 || rateIndex == 3)
-        return std::nullopt;
-    FrameHeader header;
-    header.version = versionBits == 3 ? 1 : versionBits == 2 ? 2 : 25;
-    header.kbps = header.version == 1 ? kMpeg1Kbps[kbpsIndex] : kMpeg2Kbps[kbpsIndex];
-    header.samplesPerSecond = kMpeg1Rates[rateIndex] / (header.version == 1   ? 1
-                                                        : header.version == 2 ? 2
-                                                                              : 4);
-    header.mono = (data[3] >> 6) == 3;
-    header.protectedByCrc = !(data[1] & 1);
-    const int padding = (data[2] >> 1) & 1;
-    header.size =
-        header.samplesPerFrame() / 8 * header.kbps * 1000 / header.samplesPerSecond + padding;
-    return header;
+    return Frame{header, MpegFrameLength(data, room)};
 }
 
 // The end of the last whole frame of a row that starts in the tail, in the
 // tail; -1 when no row of frames is in it. `startsOnFrame`: the tail begins
 // with the first frame after the Info frame, and may hold only a few.
-qint64 EndOfFrames(const QByteArray& tail, const FrameHeader& stream, bool startsOnFrame) {
+qint64 EndOfFrames(const QByteArray& tail, const MpegHeader& stream, bool startsOnFrame) {
     const auto* data = reinterpret_cast<const uchar*>(tail.constData());
     const auto headerAt = [&](qint64 at) {
-        const auto header = ParseHeader(data + at, tail.size() - at);
-        return header && header->sameStream(stream) ? header : std::nullopt;
+        const auto frame = FrameAt(data + at, tail.size() - at);
+        return frame && frame->header.sameStream(stream) ? frame : std::nullopt;
     };
     // A frame is whole when the file ends after it or the next one begins
     // there, if only with its first byte: not when zeros that a power cut
@@ -102,10 +65,10 @@ qint64 EndOfFrames(const QByteArray& tail, const FrameHeader& stream, bool start
     const auto rowFrom = [&](qint64 start, int* frames) {
         qint64 at = start;
         *frames = 0;
-        for (std::optional<FrameHeader> header; at < tail.size() && (header = headerAt(at));) {
-            if (at + header->size > tail.size() || !followed(at + header->size))
+        for (std::optional<Frame> frame; at < tail.size() && (frame = headerAt(at));) {
+            if (at + frame->length > tail.size() || !followed(at + frame->length))
                 break;
-            at += header->size;
+            at += frame->length;
             ++*frames;
         }
         return at;
@@ -139,14 +102,18 @@ std::optional<qint64> RepairMp3File(int fd, RepairMode mode) {
     const qint64 first = AfterId3Tag(fd);
     qint64 size = FileSize(fd);
     const QByteArray head = ReadAt(fd, first, 4);
-    const auto stream = ParseHeader(reinterpret_cast<const uchar*>(head.constData()), head.size());
-    if (!stream || size < first + stream->size)
+    const auto start = FrameAt(reinterpret_cast<const uchar*>(head.constData()), head.size());
+    if (!start || size < first + start->length)
         return std::nullopt;
+    const MpegHeader& stream = start->header;
     // The Info frame: LAME's zeros while it writes, its tag once done. A
     // Xing tag is of a variable bitrate, which the recorder never writes.
-    const QByteArray infoFrame = ReadAt(fd, first, stream->size);
-    const QByteArray tagId = infoFrame.mid(stream->infoOffset(), 4);
-    const bool placeholder = infoFrame.mid(4).count('\0') == infoFrame.size() - 4;
+    // The recorder writes layer III only; other layers are a station's.
+    const QByteArray infoFrame = ReadAt(fd, first, start->length);
+    const QByteArray tagId =
+        stream.layer == 3 ? infoFrame.mid(MpegInfoTagOffset(stream), 4) : QByteArray();
+    const bool placeholder =
+        stream.layer == 3 && infoFrame.mid(4).count('\0') == infoFrame.size() - 4;
     if (!placeholder && tagId == "Xing")
         return std::nullopt;
     const bool broadcast = !placeholder && tagId != "Info";
@@ -155,26 +122,28 @@ std::optional<qint64> RepairMp3File(int fd, RepairMode mode) {
     if (id3v1)
         size -= 128;
 
-    const qint64 audioStart = broadcast ? first : first + stream->size;
+    const qint64 audioStart = broadcast ? first : first + start->length;
     if (size < audioStart)
         return std::nullopt;
     const qint64 from = std::max(audioStart, size - kTail);
     const QByteArray tail = ReadAt(fd, from, size - from);
     if (tail.size() != size - from)
         return std::nullopt;
-    const qint64 inTail = EndOfFrames(tail, *stream, from == audioStart);
+    const qint64 inTail = EndOfFrames(tail, stream, from == audioStart);
     if (inTail < 0)
         return std::nullopt;
     const qint64 end = from + inTail;
-    const auto frames = quint32(std::lround(double(end - audioStart) / stream->averageSize()));
+    const auto frames = quint32(std::lround(double(end - audioStart) / stream.averageLength()));
     if (mode == RepairMode::EndTheStream && !id3v1 && !CutAt(fd, end))
         return std::nullopt;
+    const qint64 milliseconds =
+        qint64(frames) * stream.samplesPerFrame * 1000 / stream.samplesPerSecond;
     if (broadcast)
-        return qint64(frames) * stream->samplesPerFrame() * 1000 / stream->samplesPerSecond;
+        return milliseconds;
     const QByteArray tag = InfoTag(frames, quint32(end - first));
     // LAME's own tag, when its counts are right, stays as it is.
-    if (infoFrame.mid(stream->infoOffset() + 8, 8) != tag.mid(8, 8) &&
-        !WriteAt(fd, first + stream->infoOffset(), tag))
+    if (infoFrame.mid(MpegInfoTagOffset(stream) + 8, 8) != tag.mid(8, 8) &&
+        !WriteAt(fd, first + MpegInfoTagOffset(stream), tag))
         return std::nullopt;
-    return qint64(frames) * stream->samplesPerFrame() * 1000 / stream->samplesPerSecond;
+    return milliseconds;
 }

@@ -3,9 +3,13 @@
 // the last packet that ends on it. The last whole page tells the length; a
 // torn one after it is cut off, and the end-of-stream flag goes on the last.
 // A station's Ogg may hold chains of streams one after the other, and its
-// first may begin in the middle of a song, its granules far from zero.
+// first may begin in the middle of a song, its granules far from zero. Pages
+// are measured by the parser that cut the station's stream into them
+// (core/station/framelength.h).
 #include "encodedscratchrepair.h"
 #include "repairio.h"
+
+#include "core/station/framelength.h"
 
 #include <QtEndian>
 
@@ -18,7 +22,6 @@ constexpr int kPageHeaderSize = 27;
 constexpr int kLargestPage = kPageHeaderSize + 255 + 255 * 255;
 // Two of the largest pages: the last whole page is always in it.
 constexpr qint64 kTail = 2 * kLargestPage;
-constexpr uchar kFirstPage = 0x02;
 constexpr uchar kLastPage = 0x04;
 // A stream whose first sound page ends this late was joined in the middle:
 // no page of ours holds that much.
@@ -57,21 +60,15 @@ struct Page {
 
 // The whole page at data[0], when its CRC holds.
 std::optional<Page> ParsePage(const uchar* data, qint64 room) {
-    if (room < kPageHeaderSize || std::memcmp(data, "OggS", 4) != 0 || data[4] != 0)
-        return std::nullopt;
-    const int segments = data[26];
-    if (room < kPageHeaderSize + segments)
-        return std::nullopt;
     Page page;
-    page.size = kPageHeaderSize + segments;
-    for (int i = 0; i < segments; ++i) {
-        const uchar lacing = data[kPageHeaderSize + i];
-        page.size += lacing;
-        if (lacing < 255)
+    page.size = OggPageLength(data, room);
+    if (page.size <= 0 || room < page.size ||
+        PageCrc(data, page.size) != qFromLittleEndian<quint32>(data + 22))
+        return std::nullopt;
+    for (int i = 0; i < data[26]; ++i) {
+        if (data[kPageHeaderSize + i] < 255)
             ++page.packetsEnded;
     }
-    if (room < page.size || PageCrc(data, page.size) != qFromLittleEndian<quint32>(data + 22))
-        return std::nullopt;
     page.flags = data[5];
     page.granule = qFromLittleEndian<qint64>(data + 6);
     page.serial = qFromLittleEndian<quint32>(data + 14);
@@ -90,7 +87,7 @@ std::optional<Stream> ReadStream(int fd) {
     const QByteArray head = ReadAt(fd, 0, kLargestPage);
     const auto* data = reinterpret_cast<const uchar*>(head.constData());
     const std::optional<Page> page = ParsePage(data, head.size());
-    if (!page || !(page->flags & kFirstPage))
+    if (!page || !OggPageBeginsStream(data))
         return std::nullopt;
     const uchar* body = data + kPageHeaderSize + data[26];
     const qint64 bodySize = page->size - (body - data);

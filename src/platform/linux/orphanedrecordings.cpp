@@ -1,7 +1,7 @@
 #include "orphanedrecordings.h"
 
+#include "core/formats/fileformats.h"
 #include "core/recording/audioformat.h"
-#include "core/recording/encoding.h"
 #include "encodedscratchrepair.h"
 #include "savefile.h"
 #include "scratchwavheader.h"
@@ -104,13 +104,12 @@ class LockedFile {
     struct stat status_ {};
 };
 
-// The milliseconds of sound in a recording of `format`, its header made true
-// and, for the encoded formats, its torn end cut and its stream ended. The
-// modification time stays what it was.
-std::optional<qint64> RepairedLength(const LockedFile& file, const QString& ending,
+// The milliseconds of sound in a recording laid out as `container`, its
+// header made true and, for the encoded formats, its torn end cut and its
+// stream ended. The modification time stays what it was.
+std::optional<qint64> RepairedLength(const LockedFile& file, Container container,
                                      qint64 riffLimit) {
-    const std::optional<FileFormat> format = FileFormatOfExtension(ending);
-    if (format == FileFormat::Wav) {
+    if (container == Container::Wav) {
         const std::optional<ScratchSound> sound = Repair(file.fd(), file.status(), riffLimit);
         if (!sound)
             return std::nullopt;
@@ -118,9 +117,7 @@ std::optional<qint64> RepairedLength(const LockedFile& file, const QString& endi
                       sound->format.samplesPerSecond);
     }
     const std::optional<qint64> milliseconds =
-        format             ? RepairEncodedFile(file.fd(), *format, RepairMode::EndTheStream)
-        : ending == u"aac" ? RepairAdtsFile(file.fd(), RepairMode::EndTheStream)
-                           : std::nullopt;
+        RepairEncodedFile(file.fd(), container, RepairMode::EndTheStream);
     struct stat now {};
     if (fstat(file.fd(), &now) == 0 && (now.st_mtim.tv_sec != file.status().st_mtim.tv_sec ||
                                         now.st_mtim.tv_nsec != file.status().st_mtim.tv_nsec)) {
@@ -138,7 +135,7 @@ QDateTime ModificationTime(const struct stat& status) {
 // The recorder names its files after the moment it began: unsaved-DATE-TIME-PID-N.EXT.
 QDateTime StartFromName(const QString& name) {
     static const QRegularExpression pattern(
-        QStringLiteral("^unsaved-(\\d{8}-\\d{6})-\\d+-\\d+\\.(wav|flac|opus|ogg|mp3|aac)$"));
+        QStringLiteral("^unsaved-(\\d{8}-\\d{6})-\\d+-\\d+\\.[a-z0-9]+$"));
     const QRegularExpressionMatch match = pattern.match(name);
     return match.hasMatch()
                ? QDateTime::fromString(match.captured(1), QStringLiteral("yyyyMMdd-HHmmss"))
@@ -177,10 +174,8 @@ QList<UnsavedRecordings::Recording> OrphanedRecordings::Find() {
     QList<Recording> found;
     const QDir folder(folder_);
     QStringList patterns;
-    for (const FileFormat format :
-         {FileFormat::Wav, FileFormat::Flac, FileFormat::Opus, FileFormat::Vorbis, FileFormat::Mp3})
-        patterns.append(QStringLiteral("*.") + FileExtension(format));
-    patterns.append(QStringLiteral("*.aac")); // a station's AAC, as it was broadcast
+    for (const KnownEnding& known : KnownEndings())
+        patterns.append(QStringLiteral("*.") + known.ending);
     // Every kind of entry: what is not a regular file is told apart on the open file.
     const QStringList names = folder.entryList(
         patterns, QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot | QDir::CaseSensitive);
@@ -190,7 +185,7 @@ QList<UnsavedRecordings::Recording> OrphanedRecordings::Find() {
         if (file.error() != 0)
             continue;
         const std::optional<qint64> milliseconds =
-            RepairedLength(file, QFileInfo(name).suffix(), riffLimit_);
+            RepairedLength(file, KnownEndingOf(QFileInfo(name).suffix())->container, riffLimit_);
         if (!milliseconds)
             continue;
         Recording recording;

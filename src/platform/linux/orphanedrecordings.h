@@ -9,9 +9,10 @@
 #include <vector>
 
 // The recordings in the folder of unsaved recordings that no recorder holds,
-// known by their endings: WAV, FLAC, Ogg Opus (.opus), Ogg Vorbis (.ogg),
-// MP3, and a station's AAC (.aac) as it was broadcast. Each is made playable in its own format
-// where it lies (see encodedscratchrepair.h) and keeps that format, and ending, when saved.
+// known by the endings of KnownEndings(): each format's own, and a
+// station's as it was broadcast (.mp3, .aac, .ogg, .opus). Each is made
+// playable in its own format where it lies (see encodedscratchrepair.h) and
+// keeps that format, and ending, when saved.
 //
 // A recorder holds flock(LOCK_EX) on its file for as long as it writes it, so
 // a file whose lock can be taken is an orphan. Each operation takes that lock

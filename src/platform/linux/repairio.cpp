@@ -1,5 +1,8 @@
 #include "repairio.h"
 
+#include "core/station/framelength.h"
+
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,11 +50,6 @@ bool CutAt(int fd, qint64 size) {
 qint64 AfterId3Tag(int fd) {
     constexpr int kHeaderSize = 10;
     const QByteArray head = ReadAt(fd, 0, kHeaderSize);
-    if (head.size() < kHeaderSize || !head.startsWith("ID3"))
-        return 0;
-    qint64 size = 0;
-    for (int i = 6; i < 10; ++i)
-        size = (size << 7) | (head[i] & 0x7F);
-    const bool footer = head[5] & 0x10;
-    return kHeaderSize + size + (footer ? kHeaderSize : 0);
+    return std::max<qint64>(
+        0, Id3v2TagLength(reinterpret_cast<const uchar*>(head.constData()), head.size()));
 }

@@ -253,6 +253,13 @@ class TestProgramOptions : public QObject {
         QVERIFY(UsageText().contains(QStringLiteral("\n  ") + option + QLatin1Char(' ')));
     }
 
+    // The formats come from the one list of formats, in its order.
+    void usageNamesEveryFormat() {
+        QVERIFY(UsageText().contains(
+            QStringLiteral("\n  --format FORMAT      wav, flac, opus, vorbis or mp3, at the level "
+                           "the\n                         settings give that format\n")));
+    }
+
     void usageFitsATerminal() {
         const QString usage = UsageText();
         QVERIFY(usage.startsWith(QStringLiteral("Usage: tandix-audio-recorder [OPTION]...\n")));

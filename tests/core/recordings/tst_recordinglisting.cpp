@@ -9,6 +9,7 @@
 
 #include <sndfile.h>
 
+#include <atomic>
 #include <vector>
 
 namespace {
@@ -180,6 +181,59 @@ class TestRecordingListing : public QObject {
     void formatsSizes() {
         QFETCH(qint64, bytes);
         QTEST(FormatSize(bytes), "text");
+    }
+
+    // A file read once is not read again while its size and time stay.
+    void listingReadsOnlyFilesThatChanged() {
+        QTemporaryDir dir;
+        const auto at = [&](const char* name) { return dir.filePath(name); };
+        QVERIFY(WriteSound(at("same.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 8000));
+        QVERIFY(WriteSound(at("grows.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 8000));
+        QVERIFY(Touch(at("same.wav"), kMorning));
+        QVERIFY(Touch(at("grows.wav"), kMorning));
+        QStringList read;
+        const SoundReader reader = [&read](const QString& path, Container container) {
+            read << QFileInfo(path).fileName();
+            return ReadSoundFromHeaders(path, container);
+        };
+        const QList<RecordingFile> first = ListRecordings(dir.path(), reader);
+        read.sort();
+        QCOMPARE(read, (QStringList{"grows.wav", "same.wav"}));
+
+        read.clear();
+        QVERIFY(WriteSound(at("grows.wav"), SF_FORMAT_WAV | SF_FORMAT_PCM_16, 8000, 1, 16000));
+        QVERIFY(Touch(at("grows.wav"), kMorning));
+        const QList<RecordingFile> second = ListRecordings(dir.path(), reader, first);
+        QCOMPARE(read, QStringList{"grows.wav"});
+        QCOMPARE(Names(second), (QStringList{"grows.wav", "same.wav"}));
+        QCOMPARE(second[0].milliseconds.value_or(-1), 2000);
+        QCOMPARE(second[1].milliseconds.value_or(-1), 1000);
+    }
+
+    // The lister reads on its worker with the reader it is given, and tells
+    // what that reader reads.
+    void listerReadsWithItsReader() {
+        QTemporaryDir dir;
+        QVERIFY(WriteBytes(dir.filePath("station.aac"), "not read by the core"));
+        std::atomic<int> reads = 0;
+        RecordingsLister lister([&reads](const QString&, Container container) {
+            ++reads;
+            return container == Container::Adts
+                       ? std::optional(RecordingSound{1234, 22050, 1, QString()})
+                       : std::nullopt;
+        });
+        QSignalSpy listed(&lister, &RecordingsLister::listed);
+        lister.List(dir.path());
+        QVERIFY(listed.wait(60000));
+        const QList<RecordingFile> recordings = listed[0][1].value<QList<RecordingFile>>();
+        QCOMPARE(recordings.size(), 1);
+        QCOMPARE(recordings[0].format, "AAC, 22.05 kHz, mono");
+        QCOMPARE(recordings[0].milliseconds.value_or(-1), 1234);
+        // Listed again unchanged: told again, not read again.
+        lister.List(dir.path());
+        QVERIFY(listed.wait(60000));
+        QCOMPARE(listed[1][1].value<QList<RecordingFile>>()[0].format, "AAC, 22.05 kHz, mono");
+        QCOMPARE(reads.load(), 1);
     }
 
     // Asked for one folder and then another before the first listing is

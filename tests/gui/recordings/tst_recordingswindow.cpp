@@ -25,6 +25,8 @@
 
 #include <memory>
 
+#include <sndfile.h>
+
 namespace {
 
 // As long as a busy machine may take to list a folder on a worker thread or
@@ -172,6 +174,18 @@ class TestRecordingsWindow : public QObject {
         QCOMPARE(bench.list().ChosenPath(), bench.at("take.wav"));
         QVERIFY(window.playButton->isEnabled());
         QVERIFY(!window.stopButton->isEnabled());
+    }
+
+    // Every format's length and sound are read, not only a WAV file's.
+    void listsAFlacRecordingWithItsDetails() {
+        Bench bench;
+        QVERIFY(
+            WriteToneFile(bench.at("song.flac"), SF_FORMAT_FLAC | SF_FORMAT_PCM_16, 48000, 1, 2));
+        bench.Open();
+        WAIT_FOR_NAMES(bench, "song.flac");
+        QCOMPARE(bench.list().topLevelItem(0)->text(RecordingsList::kLength), "0:02");
+        QCOMPARE(bench.list().topLevelItem(0)->text(RecordingsList::kFormat),
+                 "FLAC, 48 kHz, 16-bit mono");
     }
 
     void saysSoWhenThereAreNoRecordings() {
