@@ -7,6 +7,8 @@
 // "ready" once levels flow (or the recording runs) and goes on until killed.
 #include "core/recording/qualitypreset.h"
 #include "core/recording/recorder.h"
+#include "core/run/recordingrun.h"
+#include "core/setup/recordingsetup.h"
 #include "core/system/sleepinhibitor.h"
 #include "gui/mainwindow/mainwindow.h"
 #include "platform/linux/gststreamplayer.h"
@@ -74,20 +76,31 @@ int main(int argc, char* argv[]) {
     OrphanedRecordings unsaved(unsavedFolder);
     NoSleepInhibitor sleepInhibitor;
     Recorder recorder({device, clock, sleepInhibitor, unsaved, [folder] { return folder; }});
-    recorder.SetFolder(folder);
+    const ProgramFolders folders = ProgramFolders::Beside(folder + QStringLiteral("/program"));
+    RecordingSetup setup(folders.settings);
+    setup.Load();
+    setup.SetFolder(folder);
     ProcessRunner runner;
-    MainWindow form(Platform{dialogs, desktop, input, player, runner, unsaved,
-                             ProgramFolders::Beside(folder + QStringLiteral("/program")),
+    RecordingRun run(recorder, setup,
+                     {.programRunner = runner,
+                      .folders = folders,
+                      .inputExists = [](const QString&) { return true; },
+                      .makeFolder = [](const QString&) { return true; },
+                      .notify = [](const QString&, const QString&, bool) {},
+                      .scheduleOf = [](const QString&) { return std::optional<Schedule>(); },
+                      .now = [] { return QDateTime::currentDateTime(); }});
+    MainWindow form(Platform{dialogs, desktop, input, player, runner, unsaved, folders,
                              [folder] { return folder; }},
-                    recorder);
+                    recorder, setup, run);
     form.Load();
 
     if (mode == "input") {
         QObject::connect(&input, &WaveInput::levels, &app, &Ready, Qt::SingleShotConnection);
         form.StartMeter();
     } else {
-        recorder.SetFormat(FormatFor(Quality::CD, true));
-        if (!recorder.Record())
+        setup.SetQuality(Quality::CD);
+        setup.SetChannels(Channels::Stereo);
+        if (!run.Start({RunOrigin::Window, {}, {}}))
             return 1;
         Ready();
     }

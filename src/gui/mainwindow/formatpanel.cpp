@@ -49,6 +49,13 @@ FormatPanel::FormatPanel(QWidget* parent) : QFrame(parent) {
     Show(shown_);
 }
 
+void FormatPanel::ShowAsBroadcast() {
+    formatBox->setPlaceholderText(QStringLiteral("As broadcast"));
+    formatBox->setCurrentIndex(-1);
+    levelBox->clear();
+    levelBox->addItem(QStringLiteral("the station's own"));
+}
+
 void FormatPanel::Show(const Encoding& encoding) {
     shown_ = encoding;
     formatBox->setCurrentIndex(formatBox->findData(int(encoding.format)));

@@ -19,6 +19,9 @@ class FormatPanel : public QFrame {
 
     // Shows `encoding`; nothing is told.
     void Show(const Encoding& encoding);
+    // A station recorded as it is broadcast keeps its own format: no format
+    // of the list applies.
+    void ShowAsBroadcast();
     // Its controls in the order Tab visits them.
     QList<QWidget*> TabStops() const;
 

@@ -74,11 +74,14 @@ void MainWindow::ConnectSetup() {
 }
 
 // While a recording is under way, the format panels show its own format,
-// which cannot change.
+// which cannot change; a station recorded as it is broadcast has its own.
 void MainWindow::ShowSetup() {
     ShowQualityAndChannels();
     const bool idle = recorder_.state() == RecorderState::Idle;
-    formatPanel->Show(idle ? setup_.encoding() : recorder_.encoding());
+    if (!idle && recorder_.stationSource())
+        formatPanel->ShowAsBroadcast();
+    else
+        formatPanel->Show(idle ? setup_.encoding() : recorder_.encoding());
     formatPanel->setEnabled(idle);
     const int minutes =
         setup_.minutesText().isEmpty() ? 0 : minutesBox->findText(setup_.minutesText());
@@ -102,11 +105,21 @@ void MainWindow::ShowSetup() {
 
 // The setup's quality and channels, or while an input is recorded, the
 // recording's own: a scheduled start may record what the window would not
-// choose.
+// choose. A station recorded as it is broadcast has neither.
 void MainWindow::ShowQualityAndChannels() {
+    QRadioButton* const qualities[] = {telephoneOption, radioOption, cdOption};
+    QRadioButton* const channelOptions[] = {monoOption, mono16Option, stereoOption};
+    if (recorder_.busy() && recorder_.stationSource()) {
+        for (QRadioButton* option : {qualities[0], qualities[1], qualities[2], channelOptions[0],
+                                     channelOptions[1], channelOptions[2]}) {
+            const QSignalBlocker quiet(option);
+            SetOption(option, false);
+        }
+        return;
+    }
     Quality quality = setup_.quality();
     Channels channels = setup_.channels();
-    if (recorder_.busy() && !recorder_.stationSource()) {
+    if (recorder_.busy()) {
         const std::optional<Quality> recorded = QualityOf(recorder_.format());
         const std::optional<Channels> recordedChannels = ChannelsOf(recorder_.format());
         if (recorded && recordedChannels) {
@@ -114,8 +127,6 @@ void MainWindow::ShowQualityAndChannels() {
             channels = *recordedChannels;
         }
     }
-    QRadioButton* const qualities[] = {telephoneOption, radioOption, cdOption};
-    QRadioButton* const channelOptions[] = {monoOption, mono16Option, stereoOption};
     for (QRadioButton* option : qualities) {
         const QSignalBlocker quiet(option);
         SetOption(option, option == qualities[int(quality)]);

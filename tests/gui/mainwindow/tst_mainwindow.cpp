@@ -1053,7 +1053,7 @@ class TestMainWindow : public QObject {
     void recordThisStationRecordsTheAddressInTheBox() {
         Run run;
         run.WriteFolder(run.recordings());
-        run.WriteFile(run.choicesPath(), "split-station-by-title=false\n");
+        run.WriteFile(run.choicesPath(), "format=flac\nsplit-station-by-title=false\n");
         MainWindow& form = run.Load();
         auto* station = Find<QPushButton>(form, "recordStationButton");
         station->click(); // nothing to record yet
@@ -1070,8 +1070,14 @@ class TestMainWindow : public QObject {
         QVERIFY(!station->isEnabled());
         QVERIFY(!Find<QPushButton>(form, "recordButton")->isEnabled());
         QVERIFY(!Find<QWidget>(form, "formatPanel")->isEnabled());
+        // The station keeps its own format: none of the window's applies.
+        QCOMPARE(Find<QComboBox>(form, "formatBox")->currentIndex(), -1);
+        QCOMPARE(Find<QComboBox>(form, "levelBox")->currentText(), QString("the station's own"));
+        QVERIFY(!Find<QRadioButton>(form, "cdOption")->isChecked());
         Find<QPushButton>(form, "stopButton")->click();
         QVERIFY(station->isEnabled());
+        QCOMPARE(Find<QComboBox>(form, "formatBox")->currentText(), QString("FLAC"));
+        QVERIFY(Find<QRadioButton>(form, "cdOption")->isChecked());
 
         Find<QPushButton>(form, "recordButton")->click();
         QVERIFY(!run.capture.plans.value(1).station);
