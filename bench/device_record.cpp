@@ -1,7 +1,7 @@
 // Records CD stereo through the capture device until SIGINT or SIGTERM, then
 // saves to the path given; device_cpu.sh measures its CPU time.
 #include "core/recording/qualitypreset.h"
-#include "platform/linux/wavaudiodevice.h"
+#include "platform/linux/pulse/wavaudiodevice.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -9,12 +9,12 @@
 #include "core/recording/recorder.h"
 #include "core/system/sleepinhibitor.h"
 #include "gui/mainwindow/mainwindow.h"
-#include "platform/linux/gststreamplayer.h"
-#include "platform/linux/linuxdesktop.h"
-#include "platform/linux/orphanedrecordings.h"
-#include "platform/linux/processrunner.h"
-#include "platform/linux/pulsewaveinput.h"
-#include "platform/linux/wavaudiodevice.h"
+#include "platform/linux/desktop/linuxdesktop.h"
+#include "platform/linux/desktop/processrunner.h"
+#include "platform/linux/playback/gststreamplayer.h"
+#include "platform/linux/pulse/pulsewaveinput.h"
+#include "platform/linux/pulse/wavaudiodevice.h"
+#include "platform/linux/scratch/orphanedrecordings.h"
 #include "platform/systemclock.h"
 
 #include <QApplication>

@@ -2,8 +2,8 @@
 // what the player plays comes back through the recording input.
 #include "core/recording/qualitypreset.h"
 #include "core/streams/networkaddress.h"
-#include "platform/linux/gststreamplayer.h"
-#include "platform/linux/wavaudiodevice.h"
+#include "platform/linux/playback/gststreamplayer.h"
+#include "platform/linux/pulse/wavaudiodevice.h"
 #include "platform/testsignal.h"
 #include "program/installation.h"
 

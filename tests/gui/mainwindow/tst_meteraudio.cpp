@@ -5,8 +5,8 @@
 #include "gui/mainwindow/mainwindowrun.h"
 #include "gui/meter/cliplight.h"
 #include "gui/meter/levelbar.h"
-#include "platform/linux/pulsewaveinput.h"
-#include "platform/linux/wavaudiodevice.h"
+#include "platform/linux/pulse/pulsewaveinput.h"
+#include "platform/linux/pulse/wavaudiodevice.h"
 #include "platform/testsignal.h"
 
 #include <QProcess>

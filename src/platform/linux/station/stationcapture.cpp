@@ -7,10 +7,10 @@
 #include "core/station/oggcomments.h"
 #include "core/station/partname.h"
 #include "core/streams/playlistresolver.h"
-#include "platform/linux/id3v2tag.h"
-#include "platform/linux/networkpagefetcher.h"
-#include "platform/linux/scratchfolder.h"
-#include "platform/linux/wavaudiodevice.h"
+#include "platform/linux/playback/networkpagefetcher.h"
+#include "platform/linux/pulse/wavaudiodevice.h"
+#include "platform/linux/scratch/id3v2tag.h"
+#include "platform/linux/scratch/scratchfolder.h"
 
 #include <QFile>
 #include <QtEndian>

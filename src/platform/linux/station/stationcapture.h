@@ -6,7 +6,7 @@
 #include "core/station/partsplitter.h"
 #include "core/station/reconnectbackoff.h"
 #include "core/station/streamsniffer.h"
-#include "platform/linux/backgroundsave.h"
+#include "platform/linux/scratch/backgroundsave.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

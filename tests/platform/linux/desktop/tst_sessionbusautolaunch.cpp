@@ -1,7 +1,7 @@
 // Which session bus address the program leaves in its environment: the one
 // it was given, none where the user session's bus is, and one that names no
 // bus where there is none, so that nothing in the process launches one.
-#include "platform/linux/sessionbus.h"
+#include "platform/linux/desktop/sessionbus.h"
 
 #include <QFile>
 #include <QLocalServer>

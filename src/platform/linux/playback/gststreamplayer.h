@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/streams/playlistresolver.h"
-#include "platform/linux/networkpagefetcher.h"
-#include "platform/linux/playbinplayer.h"
+#include "networkpagefetcher.h"
 #include "platform/streamplayer.h"
+#include "playbinplayer.h"
 
 #include <QString>
 #include <QThreadPool>

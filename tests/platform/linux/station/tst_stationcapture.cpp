@@ -4,7 +4,7 @@
 // joined must be the stream, the names must follow the titles; a dropped
 // connection goes on in a new part; a killed recorder leaves parts that the
 // next start recovers playable. Then the same against the loopback radio.
-#include "platform/linux/orphanedrecordings.h"
+#include "platform/linux/scratch/orphanedrecordings.h"
 #include "platform/linux/station/stationbytesource.h"
 #include "platform/linux/station/stationcapture.h"
 #include "platform/loopbackstation.h"

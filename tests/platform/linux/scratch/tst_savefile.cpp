@@ -1,6 +1,6 @@
 // Putting a recording in place across file systems: the temporary copies a
 // killed copy leaves behind are cleared away, and only those.
-#include "platform/linux/savefile.h"
+#include "platform/linux/scratch/savefile.h"
 #include "platform/testsignal.h"
 
 #include <QDir>

@@ -1,5 +1,5 @@
 // The scratch file's header, read back by libsndfile as any player would.
-#include "platform/linux/scratchwavfile.h"
+#include "platform/linux/scratch/scratchwavfile.h"
 #include "platform/testsignal.h"
 
 #include <QDir>

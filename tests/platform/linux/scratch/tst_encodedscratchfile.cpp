@@ -1,8 +1,8 @@
 // Recordings encoded while they are made, read back by libsndfile and by
 // ffprobe as players would: their sound, their bitrate, their tags, and what
 // a kill or a full disk leaves of them.
-#include "platform/linux/encodedscratchfile.h"
-#include "platform/linux/orphanedrecordings.h"
+#include "platform/linux/scratch/encodedscratchfile.h"
+#include "platform/linux/scratch/orphanedrecordings.h"
 #include "platform/testsignal.h"
 
 #include <QDir>

@@ -1,9 +1,9 @@
 // An HLS station from the loopback radio's files, made by ffmpeg: segments
 // joined into one stream of their codec, live playlists followed, and only
 // web addresses opened.
-#include "loopbackstation.h"
 #include "platform/linux/station/hlsstationsource.h"
-#include "stationlistener.h"
+#include "platform/loopbackstation.h"
+#include "platform/stationlistener.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 // Desktop notifications over a private session bus, with python3-dbusmock's
 // stand-in notification server on it; and the line on stderr where the
 // desktop does not take them.
-#include "platform/linux/desktopnotifier.h"
-#include "platform/linux/sessionbus.h"
+#include "platform/linux/desktop/desktopnotifier.h"
+#include "platform/linux/desktop/sessionbus.h"
 #include "platform/privatebus.h"
 
 #include <QDBusConnection>

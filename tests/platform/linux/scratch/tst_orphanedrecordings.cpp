@@ -1,8 +1,8 @@
 // Recordings a crash left in the folder of unsaved recordings: found, their
 // headers made true, saved or deleted, and never while a recorder holds them.
-#include "platform/linux/encodedscratchfile.h"
-#include "platform/linux/orphanedrecordings.h"
-#include "platform/linux/scratchwavfile.h"
+#include "platform/linux/scratch/encodedscratchfile.h"
+#include "platform/linux/scratch/orphanedrecordings.h"
+#include "platform/linux/scratch/scratchwavfile.h"
 #include "platform/testsignal.h"
 
 #include <QDataStream>

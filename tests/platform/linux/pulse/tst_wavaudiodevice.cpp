@@ -2,8 +2,8 @@
 // server's null sink comes back through the default source, or the chosen
 // one, into the file.
 #include "core/recording/qualitypreset.h"
-#include "platform/linux/pulsesources.h"
-#include "platform/linux/wavaudiodevice.h"
+#include "platform/linux/pulse/pulsesources.h"
+#include "platform/linux/pulse/wavaudiodevice.h"
 #include "platform/testsignal.h"
 
 #include <QDir>

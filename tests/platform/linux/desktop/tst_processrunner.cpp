@@ -3,7 +3,7 @@
 // job on it turns a recording into the MP3 beside it with the front end in
 // tools/ and LAME.
 #include "core/encoder/encoderjob.h"
-#include "platform/linux/processrunner.h"
+#include "platform/linux/desktop/processrunner.h"
 #include "platform/testsignal.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "core/streams/networkaddress.h"
 #include "core/streams/playlistresolver.h"
-#include "platform/linux/networkpagefetcher.h"
+#include "networkpagefetcher.h"
 
 #include <gst/gst.h>
 #include <gst/pbutils/missing-plugins.h>

@@ -1,4 +1,4 @@
-#include "platform/linux/sessionbus.h"
+#include "sessionbus.h"
 
 #include <QByteArrayView>
 #include <QDir>

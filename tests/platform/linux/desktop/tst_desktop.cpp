@@ -1,8 +1,8 @@
 // The Linux desktop backend (which programs open the recording mixer, the
 // session bus it uses, the file manager, folders and web pages), and how
 // programs are started.
-#include "platform/linux/linuxdesktop.h"
-#include "platform/linux/sessionbus.h"
+#include "platform/linux/desktop/linuxdesktop.h"
+#include "platform/linux/desktop/sessionbus.h"
 #include "platform/privatebus.h"
 
 #include <QDBusConnection>

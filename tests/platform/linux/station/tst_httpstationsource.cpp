@@ -1,8 +1,8 @@
 // A station's stream over HTTP from the loopback radio: the bytes exactly as
 // it sent them, titles where it put them, and failures in plain words.
-#include "loopbackstation.h"
 #include "platform/linux/station/httpstationsource.h"
-#include "stationlistener.h"
+#include "platform/loopbackstation.h"
+#include "platform/stationlistener.h"
 
 #include <QFile>
 #include <QProcess>

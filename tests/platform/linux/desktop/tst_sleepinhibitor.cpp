@@ -1,7 +1,7 @@
 // Holding off sleep through logind. The test runs a private system bus with
 // python3-dbusmock's stand-in logind on it, whose inhibitor list drops an
 // entry as soon as every copy of its file descriptor is closed.
-#include "platform/linux/logindsleepinhibitor.h"
+#include "platform/linux/desktop/logindsleepinhibitor.h"
 #include "platform/privatebus.h"
 
 #include <QDBusArgument>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "backgroundsave.h"
 #include "core/recording/audioformat.h"
 #include "core/recording/captureport.h"
 #include "core/recording/recordingplan.h"
 #include "core/recording/soundring.h"
 #include "levelhandover.h"
+#include "platform/linux/scratch/backgroundsave.h"
 
 #include <QByteArray>
 #include <QString>

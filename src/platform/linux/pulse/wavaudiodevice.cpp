@@ -1,9 +1,9 @@
 #include "wavaudiodevice.h"
 
-#include "encodedscratchfile.h"
+#include "platform/linux/scratch/encodedscratchfile.h"
+#include "platform/linux/scratch/scratchwavfile.h"
 #include "pulsecapture.h"
 #include "pulsesources.h"
-#include "scratchwavfile.h"
 
 #include "core/files/paths.h"
 #include "core/recording/soundflow.h"
