@@ -12,9 +12,9 @@
 #include "platform/linux/desktop/linuxdesktop.h"
 #include "platform/linux/desktop/processrunner.h"
 #include "platform/linux/playback/gststreamplayer.h"
-#include "platform/linux/pulse/pulsewaveinput.h"
-#include "platform/linux/pulse/wavaudiodevice.h"
-#include "platform/linux/scratch/orphanedrecordings.h"
+#include "platform/linux/pulse/pulselevelinput.h"
+#include "platform/linux/pulse/pulserecordingcapture.h"
+#include "platform/linux/scratch/unsavedscratchfiles.h"
 #include "platform/systemclock.h"
 
 #include <QApplication>
@@ -63,15 +63,15 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(folder + QStringLiteral("/program"));
     const QString unsavedFolder = folder + QStringLiteral("/unsaved");
 
-    WaveAudioDevice::Options options{unsavedFolder, {}};
+    PulseRecordingCapture::Options options{unsavedFolder, {}};
     options.measureLevels = mode != "record-plain";
-    WaveAudioDevice device(options);
+    PulseRecordingCapture device(options);
     PrintedDialogs dialogs;
     SystemClock clock;
     LinuxDesktop desktop;
-    PulseWaveInput input;
+    PulseLevelInput input;
     GstStreamPlayer player;
-    OrphanedRecordings unsaved(unsavedFolder);
+    UnsavedScratchFiles unsaved(unsavedFolder);
     NoSleepInhibitor sleepInhibitor;
     Recorder recorder({device, clock, sleepInhibitor, unsaved, [folder] { return folder; }});
     recorder.SetFolder(folder);
@@ -83,7 +83,7 @@ int main(int argc, char* argv[]) {
     form.Load();
 
     if (mode == "input") {
-        QObject::connect(&input, &WaveInput::levels, &app, &Ready, Qt::SingleShotConnection);
+        QObject::connect(&input, &LevelInput::levels, &app, &Ready, Qt::SingleShotConnection);
         form.StartMeter();
     } else {
         recorder.SetFormat(FormatFor(Quality::CD, true));

@@ -18,9 +18,10 @@
 #include "platform/linux/desktop/systemdtimers.h"
 #include "platform/linux/desktop/terminationsignals.h"
 #include "platform/linux/playback/gststreamplayer.h"
-#include "platform/linux/pulse/pulsewaveinput.h"
-#include "platform/linux/pulse/wavaudiodevice.h"
-#include "platform/linux/scratch/orphanedrecordings.h"
+#include "platform/linux/pulse/pulselevelinput.h"
+#include "platform/linux/pulse/pulserecordingcapture.h"
+#include "platform/linux/scratch/scratchfolder.h"
+#include "platform/linux/scratch/unsavedscratchfiles.h"
 #include "platform/linux/station/stationcapture.h"
 #include "platform/qtdialogs.h"
 #include "platform/systemclock.h"
@@ -45,9 +46,9 @@ void Print(FILE* stream, const QString& text) {
 }
 
 // Whether the audio server has an input of that name.
-bool InputExists(WaveInput& waveInput, const QString& input) {
-    const QList<WaveInput::Device> devices = waveInput.Devices();
-    return std::any_of(devices.begin(), devices.end(), [&input](const WaveInput::Device& device) {
+bool InputExists(LevelInput& levelInput, const QString& input) {
+    const QList<LevelInput::Device> devices = levelInput.Devices();
+    return std::any_of(devices.begin(), devices.end(), [&input](const LevelInput::Device& device) {
         return device.source == input;
     });
 }
@@ -65,8 +66,8 @@ SystemdTimers UserTimers() {
                          SystemdTimers::DesktopEnvironment(), &SystemdTimers::RunProgram);
 }
 
-CommandLineRunPorts RunPorts(WaveInput& waveInput, Notifier& notifier, const SystemdTimers& timers,
-                             const ScheduleResults& results) {
+CommandLineRunPorts RunPorts(LevelInput& levelInput, Notifier& notifier,
+                             const SystemdTimers& timers, const ScheduleResults& results) {
     CommandLineRunPorts ports;
     ports.notify = [&notifier](const QString& summary, const QString& body, bool failure) {
         notifier.Notify(summary, body, failure);
@@ -78,8 +79,8 @@ CommandLineRunPorts RunPorts(WaveInput& waveInput, Notifier& notifier, const Sys
     };
     ports.results = &results;
     ports.now = [] { return QDateTime::currentDateTime(); };
-    ports.inputExists = [&waveInput](const QString& input) {
-        return InputExists(waveInput, input);
+    ports.inputExists = [&levelInput](const QString& input) {
+        return InputExists(levelInput, input);
     };
     ports.makeFolder = [](const QString& folder) { return QDir().mkpath(folder); };
     return ports;
@@ -91,10 +92,10 @@ int RecordWithoutWindow(int& argc, char** argv, const ProgramOptions& options) {
     DisableSessionBusAutolaunch(); // no bus is started for a notification
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tandix Audio Recorder"));
-    WaveAudioDevice device;
+    PulseRecordingCapture device;
     SystemClock clock;
-    PulseWaveInput waveInput;
-    OrphanedRecordings unsavedRecordings(WaveAudioDevice::DefaultScratchFolder());
+    PulseLevelInput levelInput;
+    UnsavedScratchFiles unsavedRecordings(DefaultScratchFolder());
     LogindSleepInhibitor sleepInhibitor;
     DesktopNotifier notifier;
     const ProgramFolders folders = FindProgramFolders();
@@ -106,7 +107,7 @@ int RecordWithoutWindow(int& argc, char** argv, const ProgramOptions& options) {
     StationCapture station;
     CaptureRouter capture(device, station);
     Recorder recorder({capture, clock, sleepInhibitor, unsavedRecordings, &MusicOrHomeFolder});
-    CommandLineRun run(recorder, RunPorts(waveInput, notifier, timers, results));
+    CommandLineRun run(recorder, RunPorts(levelInput, notifier, timers, results));
     QObject::connect(&run, &CommandLineRun::finished, &app, &QCoreApplication::exit);
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::received, &recorder, [&recorder] {
@@ -157,14 +158,14 @@ int main(int argc, char* argv[]) {
     QGuiApplication::setDesktopFileName(QStringLiteral("org.tandix.AudioRecorder"));
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
 
-    WaveAudioDevice device;
+    PulseRecordingCapture device;
     QtDialogs dialogs;
     SystemClock clock;
     LinuxDesktop desktop;
-    PulseWaveInput waveInput;
+    PulseLevelInput levelInput;
     GstStreamPlayer streamPlayer;
     ProcessRunner programRunner; // outlives the window: see ProcessRunner
-    OrphanedRecordings unsavedRecordings(WaveAudioDevice::DefaultScratchFolder());
+    UnsavedScratchFiles unsavedRecordings(DefaultScratchFolder());
     LogindSleepInhibitor sleepInhibitor;
     DesktopNotifier notifier;
     const ProgramFolders folders = FindProgramFolders();
@@ -180,16 +181,16 @@ int main(int argc, char* argv[]) {
     StationCapture station;
     CaptureRouter capture(device, station);
     Recorder recorder({capture, clock, sleepInhibitor, unsavedRecordings, &MusicOrHomeFolder});
-    CommandLineRun run(recorder, RunPorts(waveInput, notifier, timers, results));
+    CommandLineRun run(recorder, RunPorts(levelInput, notifier, timers, results));
     const RecordingSettings settings = ReadRecordingSettings(folders.settings);
     if (options.record)
         run.Start(options, settings);
     else
-        StartRecordingOnOpen(recorder, settings, [&waveInput](const QString& input) {
-            return InputExists(waveInput, input);
+        StartRecordingOnOpen(recorder, settings, [&levelInput](const QString& input) {
+            return InputExists(levelInput, input);
         });
 
-    MainWindow window(Platform{dialogs, desktop, waveInput, streamPlayer, programRunner,
+    MainWindow window(Platform{dialogs, desktop, levelInput, streamPlayer, programRunner,
                                unsavedRecordings, folders, &MusicOrHomeFolder},
                       recorder);
     if (options.record) {

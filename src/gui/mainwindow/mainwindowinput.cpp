@@ -7,7 +7,7 @@
 #include "core/options/recordingrequest.h"
 #include "core/settings/settingsfiles.h"
 #include "platform/desktop.h"
-#include "platform/waveinput.h"
+#include "platform/levelinput.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -18,7 +18,7 @@ namespace {
 const QString kMonitorPrefix = QStringLiteral("Monitor of ");
 
 // A monitor is what an output plays: named so that a person finds it.
-QString InputCaption(const WaveInput::Device& device) {
+QString InputCaption(const LevelInput::Device& device) {
     if (!device.monitor)
         return device.name;
     QString output = device.name;
@@ -48,8 +48,8 @@ void MainWindow::UseChosenInput() {
     recorder_.SetInput(input);
 }
 
-std::optional<WaveInput::Device> MainWindow::InputDevice(const QString& source) const {
-    for (const WaveInput::Device& device : inputDevices_) {
+std::optional<LevelInput::Device> MainWindow::InputDevice(const QString& source) const {
+    for (const LevelInput::Device& device : inputDevices_) {
         if (device.source == source)
             return device;
     }
@@ -59,7 +59,7 @@ std::optional<WaveInput::Device> MainWindow::InputDevice(const QString& source) 
 // Built afresh each time the menu opens: inputs come and go.
 void MainWindow::FillInputMenu() {
     inputMenu->clear();
-    inputDevices_ = platform_.waveInput.Devices();
+    inputDevices_ = platform_.levelInput.Devices();
     auto* group = new QActionGroup(inputMenu);
     auto add = [this, group](const QString& caption, const QString& source) {
         QAction* action = inputMenu->addAction(caption);
@@ -71,7 +71,7 @@ void MainWindow::FillInputMenu() {
     };
     add(QStringLiteral("Default input"), QString());
     QStringList captions;
-    for (const WaveInput::Device& device : inputDevices_)
+    for (const LevelInput::Device& device : inputDevices_)
         captions << InputCaption(device);
     for (int i = 0; i < inputDevices_.size(); ++i) {
         // Two outputs of one kind read alike: the server's name tells them apart.
@@ -96,9 +96,9 @@ void MainWindow::ChooseInput(const QString& source) {
 
 // The meters read the chosen input, or the default input.
 int MainWindow::MeterDevice() const {
-    if (const std::optional<WaveInput::Device> device = InputDevice(chosenInput_))
+    if (const std::optional<LevelInput::Device> device = InputDevice(chosenInput_))
         return device->id;
-    return WaveInput::kDefaultDevice;
+    return LevelInput::kDefaultDevice;
 }
 
 // Each input as the input box names it, then the remembered stations; the
@@ -109,7 +109,7 @@ ScheduleChoices MainWindow::ScheduleChoicesOffered() {
         QList<ScheduleSource> sources{
             {QStringLiteral("The default input"), {}, {}},
             {QStringLiteral("What the computer plays"), kMonitorInput, {}}};
-        for (const WaveInput::Device& device : inputDevices_) {
+        for (const LevelInput::Device& device : inputDevices_) {
             if (!device.source.isEmpty())
                 sources.append({InputCaption(device), device.source, {}});
         }

@@ -81,7 +81,7 @@ void MainWindow::Record() {
     recorder_.SetActivation(choices_.activation);
     recorder_.SetSplit(choices_.split);
     if (!chosenInput_.isEmpty())
-        inputDevices_ = platform_.waveInput.Devices(); // it may have gone since
+        inputDevices_ = platform_.levelInput.Devices(); // it may have gone since
     UseChosenInput();
     StartRecording();
 }
@@ -237,7 +237,7 @@ void MainWindow::ShowStatus(const QString& text, bool failure, const QString& li
 QString MainWindow::InputDescription() const {
     if (recorder_.input().isEmpty())
         return QStringLiteral("the default input");
-    if (const std::optional<WaveInput::Device> device = InputDevice(recorder_.input()))
+    if (const std::optional<LevelInput::Device> device = InputDevice(recorder_.input()))
         return QStringLiteral("\"%1\"").arg(device->name);
     return QStringLiteral("\"%1\"").arg(recorder_.input());
 }

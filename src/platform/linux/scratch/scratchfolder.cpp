@@ -3,11 +3,14 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -20,7 +23,30 @@ void Lock(int fd) {
     }
 }
 
+qint64 FreeBytes(const QString& folder) {
+    struct statvfs space {};
+    if (statvfs(QFile::encodeName(folder).constData(), &space) != 0)
+        return -1;
+    return qint64(space.f_bavail) * qint64(space.f_frsize);
+}
+
 } // namespace
+
+QString DefaultScratchFolder() {
+    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        data = QDir::tempPath();
+    return QDir(data).filePath(QStringLiteral("tandix-audio-recorder/unsaved"));
+}
+
+qint64 FreeScratchSpace(const QString& scratchFolder) {
+    // A folder not made yet will be made on the file system of its nearest
+    // existing parent.
+    QString folder = QDir::cleanPath(QDir(scratchFolder).absolutePath());
+    while (!QFileInfo::exists(folder) && folder != QDir::rootPath())
+        folder = QFileInfo(folder).path();
+    return FreeBytes(folder);
+}
 
 int MakeScratchFolder(const QString& folder) {
     const QByteArray path = QFile::encodeName(QDir::cleanPath(QDir(folder).absolutePath()));

@@ -8,6 +8,13 @@
 // them. Another copy of the program takes a file that nobody locks for one a
 // crash left behind.
 
+// The user's folder for unsaved recordings.
+QString DefaultScratchFolder();
+
+// The bytes free for unsaved recordings in `scratchFolder`, made or not
+// yet; -1 when unknown.
+qint64 FreeScratchSpace(const QString& scratchFolder);
+
 // Makes `folder` and its missing parents; 0, or the errno of what stands in
 // the way (ENOTDIR when a plain file holds one of the names).
 int MakeScratchFolder(const QString& folder);

@@ -8,7 +8,6 @@
 #include "core/station/partname.h"
 #include "core/streams/playlistresolver.h"
 #include "platform/linux/playback/networkpagefetcher.h"
-#include "platform/linux/pulse/wavaudiodevice.h"
 #include "platform/linux/scratch/id3v2tag.h"
 #include "platform/linux/scratch/scratchfolder.h"
 
@@ -60,7 +59,7 @@ StationCapture::StationCapture(Options options)
           this, [this](int percent) { emit saveProgress(percent); },
           [this](CaptureError error, const QString& detail) { Saved(error, detail); }) {
     if (options_.scratchFolder.isEmpty())
-        options_.scratchFolder = WaveAudioDevice::DefaultScratchFolder();
+        options_.scratchFolder = DefaultScratchFolder();
     if (!options_.sources)
         options_.sources = RealSource;
     if (!options_.fetcher) {
@@ -86,7 +85,7 @@ StationCapture::~StationCapture() {
 }
 
 qint64 StationCapture::FreeRecordingSpace() const {
-    return WaveAudioDevice::FreeScratchSpace(options_.scratchFolder);
+    return FreeScratchSpace(options_.scratchFolder);
 }
 
 qint64 StationCapture::RecordedMs() const {

@@ -3,7 +3,7 @@
 // under the private PipeWire server, and expects the same levels from both.
 // Levels are those of a sine against a full-scale sine (a sine's RMS in dB,
 // plus 3.01), so a tone of half full scale is at -6 dB.
-#include "platform/linux/pulse/wavaudiodevice.h"
+#include "platform/linux/pulse/pulserecordingcapture.h"
 #include "platform/testsignal.h"
 
 #include <QDir>
@@ -206,7 +206,7 @@ class TestMonoLevel : public QObject {
         QFETCH(QList<double>, levels);
 
         Play(tone);
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         QCOMPARE(device.Open(format, input), CaptureError::None);
         QCOMPARE(device.Start(), CaptureError::None);
         // However late the tone arrives, enough of it is measured.

@@ -2,7 +2,7 @@
 // ffprobe as players would: their sound, their bitrate, their tags, and what
 // a kill or a full disk leaves of them.
 #include "platform/linux/scratch/encodedscratchfile.h"
-#include "platform/linux/scratch/orphanedrecordings.h"
+#include "platform/linux/scratch/unsavedscratchfiles.h"
 #include "platform/testsignal.h"
 
 #include <QDir>
@@ -407,7 +407,7 @@ class TestEncodedScratchFile : public QObject {
         const QString path = OnlyFile(dir.path());
         QVERIFY(!path.isEmpty());
 
-        const QList<UnsavedRecordings::Recording> found = OrphanedRecordings(dir.path()).Find();
+        const QList<UnsavedRecordings::Recording> found = UnsavedScratchFiles(dir.path()).Find();
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].path, path);
         const SoundFile sound = ReadSoundFile(path);
@@ -424,7 +424,7 @@ class TestEncodedScratchFile : public QObject {
 
         // Repaired once: found again as it is.
         const QByteArray repaired = Contents(path);
-        QCOMPARE(OrphanedRecordings(dir.path()).Find().size(), 1);
+        QCOMPARE(UnsavedScratchFiles(dir.path()).Find().size(), 1);
         QCOMPARE(Contents(path), repaired);
     }
 
@@ -460,7 +460,7 @@ class TestEncodedScratchFile : public QObject {
         QVERIFY(QFile::resize(file->path(), torn));
         QVERIFY(QFile::resize(file->path(), torn + zeros));
 
-        const QList<UnsavedRecordings::Recording> found = OrphanedRecordings(dir.path()).Find();
+        const QList<UnsavedRecordings::Recording> found = UnsavedScratchFiles(dir.path()).Find();
         QCOMPARE(found.size(), 1);
         QVERIFY(QFileInfo(file->path()).size() < torn);
         QVERIFY2(found[0].milliseconds <= 3000 &&
@@ -566,7 +566,7 @@ class TestEncodedScratchFile : public QObject {
         QVERIFY(file->Finish());
         unlimit();
         restore.dismiss();
-        const QList<UnsavedRecordings::Recording> found = OrphanedRecordings(dir.path()).Find();
+        const QList<UnsavedRecordings::Recording> found = UnsavedScratchFiles(dir.path()).Find();
         QCOMPARE(found.size(), 1);
         QCOMPARE(Contents(file->path()), made);
         CheckRepaired(file->path(), found[0].milliseconds, sound);

@@ -4,7 +4,7 @@
 // joined must be the stream, the names must follow the titles; a dropped
 // connection goes on in a new part; a killed recorder leaves parts that the
 // next start recovers playable. Then the same against the loopback radio.
-#include "platform/linux/scratch/orphanedrecordings.h"
+#include "platform/linux/scratch/unsavedscratchfiles.h"
 #include "platform/linux/station/stationbytesource.h"
 #include "platform/linux/station/stationcapture.h"
 #include "platform/loopbackstation.h"
@@ -506,7 +506,7 @@ class StationCaptureTest : public QObject {
         torn.write(stream.mid(joined.size() + written.size(), 150));
         torn.close();
 
-        OrphanedRecordings orphans(unsaved.path());
+        UnsavedScratchFiles orphans(unsaved.path());
         const QList<UnsavedRecordings::Recording> found = orphans.Find();
         QCOMPARE(found.size(), finished.size() + 1);
         for (const UnsavedRecordings::Recording& recording : found) {

@@ -2,8 +2,8 @@
 // server's null sink comes back through the default source, or the chosen
 // one, into the file.
 #include "core/recording/qualitypreset.h"
+#include "platform/linux/pulse/pulserecordingcapture.h"
 #include "platform/linux/pulse/pulsesources.h"
-#include "platform/linux/pulse/wavaudiodevice.h"
 #include "platform/testsignal.h"
 
 #include <QDir>
@@ -52,7 +52,7 @@ constexpr auto kNoAnswer = static_cast<CaptureError>(-1);
 
 // Saves the kept recording at `path` and waits for the answer, which may come
 // before Save() returns.
-CaptureError SaveAs(WaveAudioDevice& device, const QString& path) {
+CaptureError SaveAs(PulseRecordingCapture& device, const QString& path) {
     QSignalSpy finished(&device, &CapturePort::saveFinished);
     device.Save(path);
     if (finished.isEmpty() && !finished.wait(kPatienceMs))
@@ -137,7 +137,7 @@ template <> inline char* toString(const CaptureError& error) {
 }
 } // namespace QTest
 
-class TestWaveAudioDevice : public QObject {
+class TestPulseRecordingCapture : public QObject {
     Q_OBJECT
 
   private:
@@ -182,7 +182,7 @@ class TestWaveAudioDevice : public QObject {
 
     // Opens a recording in `format` from `input` (empty: the default input)
     // and starts it.
-    void Record(WaveAudioDevice& device, const AudioFormat& format = {},
+    void Record(PulseRecordingCapture& device, const AudioFormat& format = {},
                 const QString& input = {}) {
         QCOMPARE(device.Open(format, input), CaptureError::None);
         QCOMPARE(device.Start(), CaptureError::None);
@@ -226,7 +226,7 @@ class TestWaveAudioDevice : public QObject {
         QFETCH(int, sampleType);
 
         Play(3.5, [](double) { return 1000.0; });
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         Record(device, {rate, channels, bits});
         QElapsedTimer clock;
         clock.start();
@@ -265,7 +265,7 @@ class TestWaveAudioDevice : public QObject {
         QFETCH(int, rate);
         QFETCH(int, channels);
         QFETCH(int, bits);
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         Record(device, FormatFor(Quality::Radio, true));
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() > 0, kPatienceMs);
         device.Stop();
@@ -287,7 +287,7 @@ class TestWaveAudioDevice : public QObject {
     void pausedSoundIsLeftOut() {
         constexpr double kRise = 400; // Hz per second
         Play(5, [&](double t) { return 300 + kRise * t; });
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         Record(device, FormatFor(Quality::CD, true));
         QTest::qWait(1000);
         QCOMPARE(device.Pause(), CaptureError::None);
@@ -317,7 +317,7 @@ class TestWaveAudioDevice : public QObject {
         Play(1.5, [](double) { return 1000.0; });
         QVERIFY(QDir().mkpath(file("My Recordings 2006")));
         const QString path = file("My Recordings 2006/ take one .wav");
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         Record(device);
         QTest::qWait(500);
         QCOMPARE(SaveAs(device, path), CaptureError::None);
@@ -332,7 +332,7 @@ class TestWaveAudioDevice : public QObject {
         existing.write("keep");
         existing.close();
 
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         Record(device);
         QTest::qWait(500);
         QCOMPARE(SaveAs(device, file("taken.wav")), CaptureError::FileExists);
@@ -355,7 +355,8 @@ class TestWaveAudioDevice : public QObject {
     // unlocked, for the next start to offer.
     void aRecordingSavedNowhereOutlivesTheNextOneAndTheDevice() {
         Play(1.5, [](double) { return 1000.0; });
-        auto device = std::make_unique<WaveAudioDevice>(WaveAudioDevice::Options{scratch(), {}});
+        auto device =
+            std::make_unique<PulseRecordingCapture>(PulseRecordingCapture::Options{scratch(), {}});
         Record(*device);
         QTest::qWait(500);
         QCOMPARE(SaveAs(*device, file("no such folder/x.wav")), CaptureError::CannotSave);
@@ -389,7 +390,7 @@ class TestWaveAudioDevice : public QObject {
         QFETCH(bool, stopFirst);
         constexpr int kRate = 11025; // 8-bit mono
         Play(6, [](double) { return 1000.0; });
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         Record(device);
         // Much longer than the second take.
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= 2 * kRate, kPatienceMs);
@@ -419,7 +420,7 @@ class TestWaveAudioDevice : public QObject {
     // last second, so a crash loses no more.
     void scratchFileIsPlayableWhileRecording() {
         Play(2.5, [](double) { return 1000.0; });
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         Record(device, FormatFor(Quality::CD, true));
         QElapsedTimer clock;
         clock.start();
@@ -441,7 +442,7 @@ class TestWaveAudioDevice : public QObject {
         PrivateServer server(
             QStringLiteral("/tmp/tdx-lost-%1").arg(QCoreApplication::applicationPid()));
         QVERIFY(server.ok());
-        WaveAudioDevice device({scratch(), server.address()});
+        PulseRecordingCapture device({scratch(), server.address()});
         Record(device);
         QTest::qWait(1000);
         server.Stop();
@@ -458,7 +459,7 @@ class TestWaveAudioDevice : public QObject {
     }
 
     void answersAnErrorWithoutAServer() {
-        WaveAudioDevice device({scratch(), "unix:/nonexistent/tandix/native"});
+        PulseRecordingCapture device({scratch(), "unix:/nonexistent/tandix/native"});
         QCOMPARE(device.Open({}, {}), CaptureError::None);
         QCOMPARE(device.Start(), CaptureError::NoAudioServer);
         device.Stop();
@@ -478,7 +479,7 @@ class TestWaveAudioDevice : public QObject {
 
         Play(6, [](double) { return 1000.0; });
         const QString unsaved = elsewhere.filePath("unsaved");
-        WaveAudioDevice device({unsaved, {}});
+        PulseRecordingCapture device({unsaved, {}});
         // About 3 MiB in 4 s: several chunks to copy and report.
         const AudioFormat format{192000, 2, 16};
         Record(device, format);
@@ -541,7 +542,7 @@ class TestWaveAudioDevice : public QObject {
         constexpr int kBytesPerSecond = 192000 * 4;
         qint64 recorded = 0;
         {
-            WaveAudioDevice device({unsaved, {}});
+            PulseRecordingCapture device({unsaved, {}});
             Record(device, {192000, 2, 16});
             QTRY_VERIFY_WITH_TIMEOUT(scratchBytes(unsaved) >= 2 * kBytesPerSecond, kPatienceMs);
             device.Stop();
@@ -561,7 +562,7 @@ class TestWaveAudioDevice : public QObject {
     // A kill at any moment after the first sound leaves a file that plays it.
     void theHeaderIsTrueFromTheFirstSound() {
         Play(2.5, [](double) { return 1000.0; });
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         Record(device, FormatFor(Quality::CD, true));
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() > 0, kPatienceMs);
         QVERIFY(QFile::copy(scratchFile(), file("early.wav")));
@@ -586,7 +587,7 @@ class TestWaveAudioDevice : public QObject {
     void theRecordingIsLockedUntilItIsLetGo() {
         QFETCH(QString, letGo);
         Play(2.5, [](double) { return 1000.0; });
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         Record(device);
         QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() > 0, kPatienceMs);
         const int fd = open(QFile::encodeName(scratchFile()).constData(), O_RDONLY | O_CLOEXEC);
@@ -617,7 +618,7 @@ class TestWaveAudioDevice : public QObject {
         const QString folder = file("small/unsaved");
 
         Play(10, [](double) { return 1000.0; });
-        WaveAudioDevice device({folder, {}});
+        PulseRecordingCapture device({folder, {}});
         const qint64 free = device.FreeRecordingSpace();
         QVERIFY2(free > 0 && free <= kKilobytes * 1024, qPrintable(QString::number(free)));
         QList<CaptureEvent> events;
@@ -669,7 +670,7 @@ class TestWaveAudioDevice : public QObject {
         constexpr int kRate = 11025; // 8-bit mono: a default AudioFormat
         Play(
             60, [](double) { return 1000.0; }, server.address());
-        WaveAudioDevice device({scratch(), server.address()});
+        PulseRecordingCapture device({scratch(), server.address()});
         QList<CaptureEvent> events;
         // From before the loss to after the return: longer than the gap.
         QElapsedTimer sinceStop;
@@ -752,7 +753,7 @@ class TestWaveAudioDevice : public QObject {
             QString input;
             bool tone;
         } cases[] = {{"rec_sink.monitor", true}, {"", false}, {"rec_source", true}};
-        WaveAudioDevice device({scratch(), server.address()});
+        PulseRecordingCapture device({scratch(), server.address()});
         for (const auto& take : cases) {
             Record(device, {}, take.input);
             QTRY_VERIFY_WITH_TIMEOUT(scratchBytes() >= 1.5 * kRate, kPatienceMs);
@@ -775,7 +776,7 @@ class TestWaveAudioDevice : public QObject {
     // records again once the input is one the server has.
     void aMissingInputIsRefusedByName() {
         Play(2.5, [](double) { return 1000.0; });
-        WaveAudioDevice device({scratch(), {}});
+        PulseRecordingCapture device({scratch(), {}});
         QCOMPARE(device.Open({}, "no_such_source"), CaptureError::None);
         QCOMPARE(device.Start(), CaptureError::NoAudioServer);
         QCOMPARE(device.ErrorDetail(), QString("no_such_source: no such input"));
@@ -805,7 +806,7 @@ class TestWaveAudioDevice : public QObject {
         Play(
             60, [](double) { return 1000.0; }, server.address());
         constexpr int kRate = 11025;
-        WaveAudioDevice device({scratch(), server.address()});
+        PulseRecordingCapture device({scratch(), server.address()});
         QList<CaptureEvent> events;
         connect(&device, &CapturePort::reported, this,
                 [&](const CaptureEvent& event) { events << event; });
@@ -867,7 +868,7 @@ class TestWaveAudioDevice : public QObject {
         QFile blocker(file(plainFile));
         QVERIFY(blocker.open(QIODevice::WriteOnly));
         blocker.close();
-        WaveAudioDevice device({file(folder), {}});
+        PulseRecordingCapture device({file(folder), {}});
         QCOMPARE(device.Open({}, {}), CaptureError::None);
         QVERIFY(device.ErrorDetail().isEmpty());
         QCOMPARE(device.Start(), CaptureError::WriteFailed);
@@ -887,10 +888,10 @@ class TestWaveAudioDevice : public QObject {
         QFETCH(bool, made);
         if (made)
             QVERIFY(QDir().mkpath(scratch()));
-        const WaveAudioDevice device({scratch(), {}});
+        const PulseRecordingCapture device({scratch(), {}});
         QVERIFY(device.FreeRecordingSpace() > 0);
     }
 };
 
-QTEST_GUILESS_MAIN(TestWaveAudioDevice)
-#include "tst_wavaudiodevice.moc"
+QTEST_GUILESS_MAIN(TestPulseRecordingCapture)
+#include "tst_pulserecordingcapture.moc"

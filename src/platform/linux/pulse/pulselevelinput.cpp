@@ -1,6 +1,6 @@
-#include "pulsewaveinput.h"
+#include "pulselevelinput.h"
 
-#include "pulsecapture.h"
+#include "pulserecordstream.h"
 #include "pulsesources.h"
 
 #include <QMetaObject>
@@ -14,16 +14,16 @@ const AudioFormat kMeterFormat{11025, 2, 16};
 constexpr int kFragmentBytes = 1024;
 } // namespace
 
-PulseWaveInput::PulseWaveInput(const QByteArray& server, QObject* parent)
-    : WaveInput(parent), server_(server),
+PulseLevelInput::PulseLevelInput(const QByteArray& server, QObject* parent)
+    : LevelInput(parent), server_(server),
       handover_(this, [this](const AudioLevels& measured) { emit levels(measured); }) {
 }
 
-PulseWaveInput::~PulseWaveInput() {
+PulseLevelInput::~PulseLevelInput() {
     Close();
 }
 
-QList<WaveInput::Device> PulseWaveInput::Devices() {
+QList<LevelInput::Device> PulseLevelInput::Devices() {
     const QList<PulseSource> sources = ListPulseSources(server_);
     sourceNames_.clear();
     QList<Device> devices;
@@ -35,7 +35,7 @@ QList<WaveInput::Device> PulseWaveInput::Devices() {
     return devices;
 }
 
-bool PulseWaveInput::Open(int id) {
+bool PulseLevelInput::Open(int id) {
     Close();
     QByteArray source;
     if (id != kDefaultDevice) {
@@ -45,38 +45,38 @@ bool PulseWaveInput::Open(int id) {
     }
     const quint64 generation = ++generation_;
     handover_.Start(kMeterFormat);
-    capture_ = std::make_unique<PulseCapture>(
+    stream_ = std::make_unique<PulseRecordStream>(
         server_, kMeterFormat,
         [this](const void* data, qint64 bytes) { handover_.Add(data, bytes); }, source,
         kFragmentBytes);
     // A server that goes away once the input is open is told to the window;
-    // the capture would try it again, but the window closes the input.
-    capture_->SetRecovery({[this, generation](const QString&) {
-                               QMetaObject::invokeMethod(
-                                   this, [this, generation] { Lost(generation); },
-                                   Qt::QueuedConnection);
-                           },
-                           {}});
+    // the stream would try it again, but the window closes the input.
+    stream_->SetRecovery({[this, generation](const QString&) {
+                              QMetaObject::invokeMethod(
+                                  this, [this, generation] { Lost(generation); },
+                                  Qt::QueuedConnection);
+                          },
+                          {}});
     QString reason;
-    if (!capture_->Start(&reason)) {
+    if (!stream_->Start(&reason)) {
         qWarning("Cannot open the input for the meters: %s", qPrintable(reason));
-        capture_.reset();
+        stream_.reset();
         return false;
     }
     return true;
 }
 
-void PulseWaveInput::Reset() {
+void PulseLevelInput::Reset() {
     ++generation_;
-    capture_.reset();
+    stream_.reset();
     handover_.Start(kMeterFormat); // drops the levels on their way
 }
 
-void PulseWaveInput::Close() {
+void PulseLevelInput::Close() {
     Reset();
 }
 
-void PulseWaveInput::Lost(quint64 generation) {
+void PulseLevelInput::Lost(quint64 generation) {
     if (generation == generation_)
         emit failed();
 }

@@ -14,13 +14,15 @@
 #include <memory>
 #include <vector>
 
-class PulseCapture;
+class PulseRecordStream;
 class ScratchRecording;
 class SoundFlow;
 
-// Recording on Linux: from the chosen source of the audio server, or its
-// default source, into a scratch file in the recording's file format, encoded
-// as the sound arrives, which a save moves into place.
+// The capture of a recording through PulseAudio (or PipeWire's PulseAudio
+// service): from the chosen source of the audio server, or its default
+// source, into a scratch file in the recording's file format (WAV, FLAC, Ogg
+// Opus, Ogg Vorbis or MP3), encoded as the sound arrives, which a save moves
+// into place.
 //
 // A recording that starts on sound keeps the last seconds before it while it
 // waits; one that is split finishes each part's file as the part ends and
@@ -42,7 +44,7 @@ class SoundFlow;
 // thread, and goes on into the same file once it is back: from the same
 // source, or from the default source when the server no longer has the chosen
 // one. Both are reported as events.
-class WaveAudioDevice : public CapturePort {
+class PulseRecordingCapture : public CapturePort {
     Q_OBJECT
 
   public:
@@ -57,9 +59,9 @@ class WaveAudioDevice : public CapturePort {
         bool measureLevels = true;
     };
 
-    WaveAudioDevice();
-    explicit WaveAudioDevice(Options options);
-    ~WaveAudioDevice() override;
+    PulseRecordingCapture();
+    explicit PulseRecordingCapture(Options options);
+    ~PulseRecordingCapture() override;
 
     CaptureError OpenRecording(const RecordingPlan& plan, const QString& input) override;
     CaptureError Start() override;
@@ -71,12 +73,6 @@ class WaveAudioDevice : public CapturePort {
     qint64 FreeRecordingSpace() const override;
     qint64 RecordedMs() const override;
     QString ErrorDetail() const override;
-
-    // The user's folder for unsaved recordings.
-    static QString DefaultScratchFolder();
-    // The bytes free for unsaved recordings in `scratchFolder`, made or not
-    // yet; -1 when unknown.
-    static qint64 FreeScratchSpace(const QString& scratchFolder);
 
   private:
     enum class State { Stopped, Recording, Paused };
@@ -117,7 +113,7 @@ class WaveAudioDevice : public CapturePort {
     bool ended_ = false; // nothing more is written: silence ended it, or a write failed
     QDateTime partStarted_;
     std::atomic<bool> writeFailed_ = false;
-    std::unique_ptr<PulseCapture> capture_;
+    std::unique_ptr<PulseRecordStream> stream_;
     LevelHandover levelHandover_;
     QString errorDetail_; // why the last refused request was
     BackgroundSave save_;

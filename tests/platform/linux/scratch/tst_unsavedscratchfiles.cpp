@@ -1,8 +1,8 @@
 // Recordings a crash left in the folder of unsaved recordings: found, their
 // headers made true, saved or deleted, and never while a recorder holds them.
 #include "platform/linux/scratch/encodedscratchfile.h"
-#include "platform/linux/scratch/orphanedrecordings.h"
 #include "platform/linux/scratch/scratchwavfile.h"
+#include "platform/linux/scratch/unsavedscratchfiles.h"
 #include "platform/testsignal.h"
 
 #include <QDataStream>
@@ -93,7 +93,7 @@ class Recorder {
 
 // Saves and waits for the answer, which a copy across file systems gives
 // only later.
-bool SaveAndWait(OrphanedRecordings& orphans, const UnsavedRecordings::Recording& recording,
+bool SaveAndWait(UnsavedScratchFiles& orphans, const UnsavedRecordings::Recording& recording,
                  const QString& target, QString* reason, bool* answeredAtOnce = nullptr) {
     QObject context;
     std::optional<bool> saved;
@@ -110,7 +110,7 @@ bool SaveAndWait(OrphanedRecordings& orphans, const UnsavedRecordings::Recording
 
 } // namespace
 
-class TestOrphanedRecordings : public QObject {
+class TestUnsavedScratchFiles : public QObject {
     Q_OBJECT
 
   private slots:
@@ -164,7 +164,7 @@ class TestOrphanedRecordings : public QObject {
         QVERIFY(Write(path, Header(rf64, rate, channels, bits, declared) + sound));
 
         const QList<UnsavedRecordings::Recording> found =
-            OrphanedRecordings(dir.path(), riffLimit).Find();
+            UnsavedScratchFiles(dir.path(), riffLimit).Find();
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].path, path);
         QCOMPARE(found[0].milliseconds, frames * 1000 / rate);
@@ -214,7 +214,7 @@ class TestOrphanedRecordings : public QObject {
         QVERIFY(Write(path, header + sound));
 
         const QList<UnsavedRecordings::Recording> found =
-            OrphanedRecordings(dir.path(), riffLimit).Find();
+            UnsavedScratchFiles(dir.path(), riffLimit).Find();
         QCOMPARE(found.size(), 1);
         QCOMPARE(Contents(path), finished);
         // The recorder's name tells when it began.
@@ -243,7 +243,7 @@ class TestOrphanedRecordings : public QObject {
             const QDateTime birth = QFileInfo(path).birthTime();
             started = birth.isValid() ? birth : kLastSound;
         }
-        const QList<UnsavedRecordings::Recording> found = OrphanedRecordings(dir.path()).Find();
+        const QList<UnsavedRecordings::Recording> found = UnsavedScratchFiles(dir.path()).Find();
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].started, started);
         QCOMPARE(found[0].lastWritten, kLastSound);
@@ -256,12 +256,12 @@ class TestOrphanedRecordings : public QObject {
         {
             Recorder recorder(path);
             QVERIFY(recorder.Lock());
-            QVERIFY(OrphanedRecordings(dir.path()).Find().isEmpty());
+            QVERIFY(UnsavedScratchFiles(dir.path()).Find().isEmpty());
             QCOMPARE(Contents(path), StaleOrphan());
             QCOMPARE(LastModified(path), kLastSound);
         }
         // Once its recorder is gone it is an orphan.
-        QCOMPARE(OrphanedRecordings(dir.path()).Find().size(), 1);
+        QCOMPARE(UnsavedScratchFiles(dir.path()).Find().size(), 1);
     }
 
     void liveRecordingIsNeitherSavedNorDeleted_data() {
@@ -274,7 +274,7 @@ class TestOrphanedRecordings : public QObject {
         QFETCH(bool, save);
         QTemporaryDir dir;
         QVERIFY(Write(dir.filePath(kName), StaleOrphan()));
-        OrphanedRecordings orphans(dir.path());
+        UnsavedScratchFiles orphans(dir.path());
         const QList<UnsavedRecordings::Recording> found = orphans.Find();
         QCOMPARE(found.size(), 1);
         const QByteArray repaired = Contents(found[0].path);
@@ -335,7 +335,7 @@ class TestOrphanedRecordings : public QObject {
         // A true orphan beside it is found.
         QVERIFY(Write(dir.filePath(kName), StaleOrphan()));
 
-        const QList<UnsavedRecordings::Recording> found = OrphanedRecordings(dir.path()).Find();
+        const QList<UnsavedRecordings::Recording> found = UnsavedScratchFiles(dir.path()).Find();
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].path, dir.filePath(kName));
         if (kind == Folder) {
@@ -360,7 +360,7 @@ class TestOrphanedRecordings : public QObject {
                                                    : targetFolder + "/music-XXXXXX");
         QVERIFY(music.isValid());
         QVERIFY(Write(dir.filePath(kName), StaleOrphan()));
-        OrphanedRecordings orphans(dir.path());
+        UnsavedScratchFiles orphans(dir.path());
         const QList<UnsavedRecordings::Recording> found = orphans.Find();
         QCOMPARE(found.size(), 1);
         const QByteArray repaired = Contents(found[0].path);
@@ -414,7 +414,7 @@ class TestOrphanedRecordings : public QObject {
         QVERIFY(orphan.setFileTime(kLastSound, QFileDevice::FileModificationTime));
         orphan.close();
 
-        OrphanedRecordings orphans(dir.path());
+        UnsavedScratchFiles orphans(dir.path());
         const QList<UnsavedRecordings::Recording> found = orphans.Find();
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].path, dir.filePath(name));
@@ -455,7 +455,7 @@ class TestOrphanedRecordings : public QObject {
         const QByteArray kept("the user's own file");
         if (exists)
             QVERIFY(Write(target, kept));
-        OrphanedRecordings orphans(dir.path());
+        UnsavedScratchFiles orphans(dir.path());
         const QList<UnsavedRecordings::Recording> found = orphans.Find();
         QCOMPARE(found.size(), 1);
         const QByteArray repaired = Contents(found[0].path);
@@ -473,7 +473,7 @@ class TestOrphanedRecordings : public QObject {
     void deleteRemovesIt() {
         QTemporaryDir dir;
         QVERIFY(Write(dir.filePath(kName), StaleOrphan()));
-        OrphanedRecordings orphans(dir.path());
+        UnsavedScratchFiles orphans(dir.path());
         const QList<UnsavedRecordings::Recording> found = orphans.Find();
         QCOMPARE(found.size(), 1);
         QString reason;
@@ -491,7 +491,7 @@ class TestOrphanedRecordings : public QObject {
         UnsavedRecordings::Recording outside;
         outside.path = elsewhere.filePath(kName);
         QVERIFY(Write(outside.path, StaleOrphan()));
-        OrphanedRecordings orphans(dir.path());
+        UnsavedScratchFiles orphans(dir.path());
         QString reason;
         QVERIFY(!orphans.Delete(outside, &reason));
         QVERIFY(!SaveAndWait(orphans, outside, dir.filePath("moved.wav"), &reason));
@@ -512,5 +512,5 @@ class TestOrphanedRecordings : public QObject {
     }
 };
 
-QTEST_GUILESS_MAIN(TestOrphanedRecordings)
-#include "tst_orphanedrecordings.moc"
+QTEST_GUILESS_MAIN(TestUnsavedScratchFiles)
+#include "tst_unsavedscratchfiles.moc"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "levelhandover.h"
-#include "platform/waveinput.h"
+#include "platform/levelinput.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,19 +9,19 @@
 #include <atomic>
 #include <memory>
 
-class PulseCapture;
+class PulseRecordStream;
 
-// The wave input on the audio server: every source is a device, monitors of
+// The level input on the audio server: every source is a device, monitors of
 // the outputs included (they are how the computer's own sound is metered).
 // The server converts any source to 16-bit stereo at 11025 Hz, which is
 // measured on the audio thread as it arrives.
-class PulseWaveInput : public WaveInput {
+class PulseLevelInput : public LevelInput {
     Q_OBJECT
 
   public:
     // `server` empty: the server that libpulse finds by itself.
-    explicit PulseWaveInput(const QByteArray& server = {}, QObject* parent = nullptr);
-    ~PulseWaveInput() override;
+    explicit PulseLevelInput(const QByteArray& server = {}, QObject* parent = nullptr);
+    ~PulseLevelInput() override;
 
     QList<Device> Devices() override;
     bool Open(int id) override;
@@ -33,7 +33,7 @@ class PulseWaveInput : public WaveInput {
 
     QByteArray server_;
     QList<QByteArray> sourceNames_; // by device id, from the last listing
-    std::unique_ptr<PulseCapture> capture_;
+    std::unique_ptr<PulseRecordStream> stream_;
     LevelHandover handover_;
     std::atomic<quint64> generation_ = 0; // of the opening; a loss of an earlier one is dropped
 };

@@ -1,4 +1,4 @@
-#include "orphanedrecordings.h"
+#include "unsavedscratchfiles.h"
 
 #include "core/recording/audioformat.h"
 #include "core/recording/encoding.h"
@@ -169,11 +169,11 @@ bool Taken(const LockedFile& file, QString* reason) {
 
 } // namespace
 
-OrphanedRecordings::OrphanedRecordings(QString folder, qint64 riffLimit)
+UnsavedScratchFiles::UnsavedScratchFiles(QString folder, qint64 riffLimit)
     : folder_(std::move(folder)), riffLimit_(riffLimit) {
 }
 
-QList<UnsavedRecordings::Recording> OrphanedRecordings::Find() {
+QList<UnsavedRecordings::Recording> UnsavedScratchFiles::Find() {
     QList<Recording> found;
     const QDir folder(folder_);
     QStringList patterns;
@@ -210,13 +210,13 @@ QList<UnsavedRecordings::Recording> OrphanedRecordings::Find() {
     return found;
 }
 
-OrphanedRecordings::~OrphanedRecordings() {
+UnsavedScratchFiles::~UnsavedScratchFiles() {
     for (std::thread& copier : copiers_)
         copier.join();
 }
 
-void OrphanedRecordings::Save(const Recording& recording, const QString& target, QObject* context,
-                              SaveDone done) {
+void UnsavedScratchFiles::Save(const Recording& recording, const QString& target, QObject* context,
+                               SaveDone done) {
     QString reason;
     if (!InFolder(folder_, recording.path, &reason))
         return done(false, reason);
@@ -242,7 +242,7 @@ void OrphanedRecordings::Save(const Recording& recording, const QString& target,
     });
 }
 
-bool OrphanedRecordings::Delete(const Recording& recording, QString* reason) {
+bool UnsavedScratchFiles::Delete(const Recording& recording, QString* reason) {
     if (!InFolder(folder_, recording.path, reason))
         return false;
     const LockedFile file(recording.path);
@@ -255,7 +255,7 @@ bool OrphanedRecordings::Delete(const Recording& recording, QString* reason) {
     return true;
 }
 
-void OrphanedRecordings::RemoveLeftovers(const QString& folder) {
+void UnsavedScratchFiles::RemoveLeftovers(const QString& folder) {
     if (const int removed = RemoveAbandonedCopies(folder))
         qWarning("Removed %d unfinished copies of recordings from \"%s\".", removed,
                  qPrintable(QDir::toNativeSeparators(folder)));

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "platform/waveinput.h"
+#include "platform/levelinput.h"
 
-// A wave input whose devices, default source and levels come from the test.
+// A level input whose devices, default source and levels come from the test.
 // It records the identifiers it is opened with, and resets and closes.
-class FakeWaveInput : public WaveInput {
+class FakeLevelInput : public LevelInput {
   public:
     QList<Device> Devices() override { return devices; }
     bool Open(int id) override {

@@ -1,8 +1,9 @@
-#include "wavaudiodevice.h"
+#include "pulserecordingcapture.h"
 
 #include "platform/linux/scratch/encodedscratchfile.h"
+#include "platform/linux/scratch/scratchfolder.h"
 #include "platform/linux/scratch/scratchwavfile.h"
-#include "pulsecapture.h"
+#include "pulserecordstream.h"
 #include "pulsesources.h"
 
 #include "core/files/paths.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QStandardPaths>
 #include <QThreadPool>
 #include <QtDebug>
 
@@ -21,7 +21,6 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <sys/statvfs.h>
 #include <unistd.h>
 #include <utility>
 
@@ -45,19 +44,12 @@ QDateTime Before(const QDateTime& now, qint64 framesAgo, const AudioFormat& form
     return now.addMSecs(-framesAgo * 1000 / format.samplesPerSecond);
 }
 
-qint64 FreeBytes(const QString& folder) {
-    struct statvfs space {};
-    if (statvfs(QFile::encodeName(folder).constData(), &space) != 0)
-        return -1;
-    return qint64(space.f_bavail) * qint64(space.f_frsize);
-}
-
 } // namespace
 
-WaveAudioDevice::WaveAudioDevice() : WaveAudioDevice(Options{}) {
+PulseRecordingCapture::PulseRecordingCapture() : PulseRecordingCapture(Options{}) {
 }
 
-WaveAudioDevice::WaveAudioDevice(Options options)
+PulseRecordingCapture::PulseRecordingCapture(Options options)
     : options_(std::move(options)),
       levelHandover_(this, [this](const AudioLevels& measured) { emit levels(measured); }),
       save_(
@@ -67,45 +59,29 @@ WaveAudioDevice::WaveAudioDevice(Options options)
         options_.scratchFolder = DefaultScratchFolder();
 }
 
-WaveAudioDevice::~WaveAudioDevice() {
+PulseRecordingCapture::~PulseRecordingCapture() {
     save_.Wait(); // before the file it copies is let go
     LetGo();
 }
 
-QString WaveAudioDevice::DefaultScratchFolder() {
-    QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    if (data.isEmpty())
-        data = QDir::tempPath();
-    return QDir(data).filePath(QStringLiteral("tandix-audio-recorder/unsaved"));
-}
-
-qint64 WaveAudioDevice::FreeRecordingSpace() const {
+qint64 PulseRecordingCapture::FreeRecordingSpace() const {
     return FreeScratchSpace(options_.scratchFolder);
 }
 
-qint64 WaveAudioDevice::FreeScratchSpace(const QString& scratchFolder) {
-    // A folder not made yet will be made on the file system of its nearest
-    // existing parent.
-    QString folder = QDir::cleanPath(QDir(scratchFolder).absolutePath());
-    while (!QFileInfo::exists(folder) && folder != QDir::rootPath())
-        folder = QFileInfo(folder).path();
-    return FreeBytes(folder);
-}
-
-qint64 WaveAudioDevice::RecordedMs() const {
+qint64 PulseRecordingCapture::RecordedMs() const {
     return soundBytes_ / format_.bytesPerFrame() * 1000 / format_.samplesPerSecond;
 }
 
-QString WaveAudioDevice::ErrorDetail() const {
+QString PulseRecordingCapture::ErrorDetail() const {
     return errorDetail_;
 }
 
-CaptureError WaveAudioDevice::Refuse(CaptureError error, const QString& detail) {
+CaptureError PulseRecordingCapture::Refuse(CaptureError error, const QString& detail) {
     errorDetail_ = detail;
     return error;
 }
 
-CaptureError WaveAudioDevice::OpenRecording(const RecordingPlan& plan, const QString& input) {
+CaptureError PulseRecordingCapture::OpenRecording(const RecordingPlan& plan, const QString& input) {
     if (save_.running())
         return Refuse(CaptureError::NotReady); // the recording is being copied
     const AudioFormat& format = plan.format;
@@ -120,7 +96,7 @@ CaptureError WaveAudioDevice::OpenRecording(const RecordingPlan& plan, const QSt
     return CaptureError::None;
 }
 
-CaptureError WaveAudioDevice::Start() {
+CaptureError PulseRecordingCapture::Start() {
     if (save_.running())
         return Refuse(CaptureError::NotReady);
     if (state_ != State::Stopped)
@@ -149,21 +125,21 @@ CaptureError WaveAudioDevice::Start() {
     }
     if (options_.measureLevels)
         levelHandover_.Start(format_);
-    capture_ = std::make_unique<PulseCapture>(
+    stream_ = std::make_unique<PulseRecordStream>(
         options_.server, format_,
         [this](const void* data, qint64 bytes) { TakeSound(data, bytes); }, input_);
-    capture_->SetRecovery(
+    stream_->SetRecovery(
         {[this](const QString& reason) { ServerLost(reason); },
          [this](qint64 gapMs, const QByteArray& source) { ServerBack(gapMs, source); }});
     QString reason;
-    if (!capture_->Start(&reason)) {
+    if (!stream_->Start(&reason)) {
         qWarning("Cannot record: %s", qPrintable(reason));
         const QString detail =
             MissingInput() ? QStringLiteral("%1: no such input").arg(QString::fromUtf8(input_))
             : options_.server.isEmpty()
                 ? reason
                 : QStringLiteral("%1: %2").arg(QString::fromUtf8(options_.server), reason);
-        capture_.reset();
+        stream_.reset();
         if (soundBytes_ == 0)
             Discard();
         return Refuse(CaptureError::NoAudioServer, detail);
@@ -174,7 +150,7 @@ CaptureError WaveAudioDevice::Start() {
 
 // The server answers but has no source of the chosen name. Asked only after
 // a refusal, whose reason ("No such entity") does not say which name is wrong.
-bool WaveAudioDevice::MissingInput() const {
+bool PulseRecordingCapture::MissingInput() const {
     if (input_.isEmpty())
         return false;
     const QList<PulseSource> sources = ListPulseSources(options_.server);
@@ -183,17 +159,17 @@ bool WaveAudioDevice::MissingInput() const {
                         [this](const PulseSource& source) { return source.name == input_; });
 }
 
-CaptureError WaveAudioDevice::Pause() {
+CaptureError PulseRecordingCapture::Pause() {
     if (state_ == State::Stopped)
         return Refuse(CaptureError::NotReady);
     if (state_ == State::Recording) {
-        capture_->SetCorked(true); // and stops trying a lost server
+        stream_->SetCorked(true); // and stops trying a lost server
         state_ = State::Paused;
     }
     return CaptureError::None;
 }
 
-CaptureError WaveAudioDevice::Resume() {
+CaptureError PulseRecordingCapture::Resume() {
     // A full disk ended this recording: it can be saved or discarded, not grown.
     if (writeFailed_)
         return Refuse(CaptureError::WriteFailed,
@@ -201,7 +177,7 @@ CaptureError WaveAudioDevice::Resume() {
     if (state_ == State::Stopped)
         return Refuse(CaptureError::NotReady);
     if (state_ == State::Paused) {
-        capture_->SetCorked(false); // and tries a lost server again
+        stream_->SetCorked(false); // and tries a lost server again
         state_ = State::Recording;
     }
     return CaptureError::None;
@@ -209,17 +185,17 @@ CaptureError WaveAudioDevice::Resume() {
 
 // A full disk or a lost server has been reported already, and the sound up
 // to then is kept.
-void WaveAudioDevice::Stop() {
+void PulseRecordingCapture::Stop() {
     if (state_ == State::Stopped)
         return;
-    capture_->Stop(); // takes in what the server still holds
-    capture_.reset();
+    stream_->Stop(); // takes in what the server still holds
+    stream_.reset();
     state_ = State::Stopped;
     if (scratch_)
         scratch_->UpdateHeader();
 }
 
-void WaveAudioDevice::Save(const QString& path) {
+void PulseRecordingCapture::Save(const QString& path) {
     if (save_.running()) {
         emit saveFinished(Refuse(CaptureError::NotReady));
         return;
@@ -251,7 +227,7 @@ void WaveAudioDevice::Save(const QString& path) {
     save_.Start(scratch_->path(), path);
 }
 
-void WaveAudioDevice::Saved(CaptureError error, const QString& detail) {
+void PulseRecordingCapture::Saved(CaptureError error, const QString& detail) {
     if (error == CaptureError::None) {
         scratch_.reset();
         saveFailed_ = false;
@@ -259,7 +235,7 @@ void WaveAudioDevice::Saved(CaptureError error, const QString& detail) {
     emit saveFinished(Refuse(error, detail));
 }
 
-void WaveAudioDevice::Discard() {
+void PulseRecordingCapture::Discard() {
     if (save_.running())
         return;
     Stop();
@@ -273,7 +249,7 @@ void WaveAudioDevice::Discard() {
 // A recording whose save failed stays where it is kept while it is made,
 // whole and unlocked, so that the next start offers it again; any other is
 // discarded.
-void WaveAudioDevice::LetGo() {
+void PulseRecordingCapture::LetGo() {
     if (!scratch_ || !saveFailed_)
         return Discard();
     Stop();
@@ -286,7 +262,7 @@ void WaveAudioDevice::LetGo() {
 // Audio thread, or the thread that stops the capture: never at the same time
 // as another use of the scratch file. The flow says which frames are kept
 // for later, which go into the part under way, and where parts begin and end.
-void WaveAudioDevice::TakeSound(const void* sound, qint64 bytes) {
+void PulseRecordingCapture::TakeSound(const void* sound, qint64 bytes) {
     if (options_.measureLevels)
         levelHandover_.Add(sound, bytes); // the input is shown while waiting too
     if (ended_)
@@ -331,7 +307,7 @@ void WaveAudioDevice::TakeSound(const void* sound, qint64 bytes) {
 }
 
 // The loudest channel of each frame, 0..1 of full scale.
-void WaveAudioDevice::MeasurePeaks(const char* data, qint64 frames) {
+void PulseRecordingCapture::MeasurePeaks(const char* data, qint64 frames) {
     if (qint64(peaks_.size()) < frames)
         peaks_.resize(size_t(frames)); // only when a block is larger than any before
     const int channels = format_.channels;
@@ -354,12 +330,12 @@ void WaveAudioDevice::MeasurePeaks(const char* data, qint64 frames) {
 }
 
 // The first part's file was made at Start; later ones are made here.
-bool WaveAudioDevice::BeginPart(qint64 preRecordFrames, const QDateTime& started) {
+bool PulseRecordingCapture::BeginPart(qint64 preRecordFrames, const QDateTime& started) {
     if (!scratch_) {
         int error = 0;
         scratch_ = CreateScratch(options_.scratchFolder, plan_, &error);
         if (!scratch_) {
-            capture_->Halt();
+            stream_->Halt();
             ended_ = true;
             writeFailed_ = true;
             CaptureEvent event = EventNow(CaptureEvent::Kind::DiskFull);
@@ -385,7 +361,7 @@ bool WaveAudioDevice::BeginPart(qint64 preRecordFrames, const QDateTime& started
     return written;
 }
 
-bool WaveAudioDevice::WritePart(const char* data, qint64 bytes) {
+bool PulseRecordingCapture::WritePart(const char* data, qint64 bytes) {
     if (scratch_->Append(data, bytes)) {
         soundBytes_ += bytes;
         return true;
@@ -396,7 +372,7 @@ bool WaveAudioDevice::WritePart(const char* data, qint64 bytes) {
 
 // Finished unlocked: from now on the file is the recorder's to save, and a
 // crash before it does leaves it to the next start.
-void WaveAudioDevice::EndPart(const QDateTime& ended) {
+void PulseRecordingCapture::EndPart(const QDateTime& ended) {
     CaptureEvent event = EventNow(CaptureEvent::Kind::PartEnded);
     event.path = scratch_->path();
     event.started = partStarted_;
@@ -412,8 +388,8 @@ void WaveAudioDevice::EndPart(const QDateTime& ended) {
 
 // The file now ends at the last whole write and says so; nothing more is
 // recorded into it.
-void WaveAudioDevice::WriteFailed() {
-    capture_->Halt();
+void PulseRecordingCapture::WriteFailed() {
+    stream_->Halt();
     ended_ = true;
     writeFailed_ = true;
     CaptureEvent event = EventNow(CaptureEvent::Kind::DiskFull);
@@ -422,7 +398,7 @@ void WaveAudioDevice::WriteFailed() {
     Post(event);
 }
 
-void WaveAudioDevice::ServerLost(const QString& reason) {
+void PulseRecordingCapture::ServerLost(const QString& reason) {
     if (scratch_)
         scratch_->UpdateHeader(); // nothing more may come for a while
     CaptureEvent event = EventNow(CaptureEvent::Kind::ServerLost);
@@ -430,7 +406,7 @@ void WaveAudioDevice::ServerLost(const QString& reason) {
     Post(event);
 }
 
-void WaveAudioDevice::ServerBack(qint64 gapMs, const QByteArray& source) {
+void PulseRecordingCapture::ServerBack(qint64 gapMs, const QByteArray& source) {
     CaptureEvent event = EventNow(CaptureEvent::Kind::ServerBack);
     event.gapMs = gapMs;
     // The chosen input was gone: the server (or PipeWire by itself) took
@@ -441,7 +417,7 @@ void WaveAudioDevice::ServerBack(qint64 gapMs, const QByteArray& source) {
     Post(event);
 }
 
-CaptureEvent WaveAudioDevice::EventNow(CaptureEvent::Kind kind) const {
+CaptureEvent PulseRecordingCapture::EventNow(CaptureEvent::Kind kind) const {
     CaptureEvent event;
     event.kind = kind;
     event.recordedMs = RecordedMs();
@@ -450,7 +426,7 @@ CaptureEvent WaveAudioDevice::EventNow(CaptureEvent::Kind kind) const {
 
 // Queued to this object: an event still pending when it is destroyed is
 // dropped with it.
-void WaveAudioDevice::Post(const CaptureEvent& event) {
+void PulseRecordingCapture::Post(const CaptureEvent& event) {
     QMetaObject::invokeMethod(
         this,
         [this, event] {
@@ -460,7 +436,7 @@ void WaveAudioDevice::Post(const CaptureEvent& event) {
             }
             // The input taken instead, as the user knows it: asked of the
             // server on a worker, so that the window never waits for it.
-            QThreadPool::globalInstance()->start([self = QPointer<WaveAudioDevice>(this),
+            QThreadPool::globalInstance()->start([self = QPointer<PulseRecordingCapture>(this),
                                                   server = options_.server, event] {
                 CaptureEvent described = event;
                 for (const PulseSource& source : ListPulseSources(server)) {

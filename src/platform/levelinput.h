@@ -8,7 +8,7 @@
 
 // The sound card inputs as the level meters read them while nothing is
 // recorded: the levels of an input in stereo, ten times a second.
-class WaveInput : public QObject {
+class LevelInput : public QObject {
     Q_OBJECT
 
   public:

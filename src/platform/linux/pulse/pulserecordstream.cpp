@@ -1,4 +1,4 @@
-#include "pulsecapture.h"
+#include "pulserecordstream.h"
 
 #include "core/recording/downmix.h"
 
@@ -29,32 +29,32 @@ pa_sample_spec SampleSpec(const AudioFormat& format) {
 
 } // namespace
 
-PulseCapture::PulseCapture(const QByteArray& server, const AudioFormat& format, Sink sink,
-                           const QByteArray& source, int fragmentBytes)
+PulseRecordStream::PulseRecordStream(const QByteArray& server, const AudioFormat& format, Sink sink,
+                                     const QByteArray& source, int fragmentBytes)
     : server_(server), source_(source), fragmentBytes_(fragmentBytes), format_(format),
       captureFormat_(CaptureFormat(format)), downmix_(format), sink_(std::move(sink)) {
 }
 
-PulseCapture::~PulseCapture() {
+PulseRecordStream::~PulseRecordStream() {
     Release();
 }
 
-void PulseCapture::Stop() {
+void PulseRecordStream::Stop() {
     Release();
 }
 
-void PulseCapture::SetRecovery(Recovery recovery) {
+void PulseRecordStream::SetRecovery(Recovery recovery) {
     recovery_ = std::move(recovery);
 }
 
-bool PulseCapture::Start(QString* error) {
+bool PulseRecordStream::Start(QString* error) {
     mainloop_ = pa_threaded_mainloop_new();
     if (!mainloop_) {
         *error = QStringLiteral("cannot create the audio thread");
         return false;
     }
     context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), kClientName);
-    pa_context_set_state_callback(context_, &PulseCapture::OnContextState, this);
+    pa_context_set_state_callback(context_, &PulseRecordStream::OnContextState, this);
     if (pa_context_connect(context_, server_.isEmpty() ? nullptr : server_.constData(),
                            PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
         *error = QString::fromUtf8(pa_strerror(pa_context_errno(context_)));
@@ -79,14 +79,14 @@ bool PulseCapture::Start(QString* error) {
 // Called with the mainloop locked and the context ready: a record stream in
 // the capture's format from `source`, connected; false when it cannot even be
 // asked for.
-bool PulseCapture::ConnectStream(const QByteArray& source) {
+bool PulseRecordStream::ConnectStream(const QByteArray& source) {
     const pa_sample_spec sampleSpec = SampleSpec(captureFormat_);
     stream_ = pa_stream_new(context_, "Recording", &sampleSpec, nullptr);
     if (!stream_)
         return false;
     downmix_.Restart();
-    pa_stream_set_state_callback(stream_, &PulseCapture::OnStreamState, this);
-    pa_stream_set_read_callback(stream_, &PulseCapture::OnReadable, this);
+    pa_stream_set_state_callback(stream_, &PulseRecordStream::OnStreamState, this);
+    pa_stream_set_read_callback(stream_, &PulseRecordStream::OnReadable, this);
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = attr.prebuf = attr.minreq = static_cast<uint32_t>(-1);
@@ -105,22 +105,22 @@ bool PulseCapture::ConnectStream(const QByteArray& source) {
 // that has come back without the chosen source (a restart that did not load
 // its module) would refuse it on every try: the default source it has is
 // recorded instead.
-void PulseCapture::Reconnect() {
+void PulseRecordStream::Reconnect() {
     if (source_.isEmpty()) {
         ConnectStream({});
         return;
     }
-    if (pa_operation* op = pa_context_get_source_info_by_name(context_, source_.constData(),
-                                                              &PulseCapture::OnChosenSource, this))
+    if (pa_operation* op = pa_context_get_source_info_by_name(
+            context_, source_.constData(), &PulseRecordStream::OnChosenSource, this))
         pa_operation_unref(op);
 }
 
 // Called with the mainloop locked: connects the stream and waits until both
 // the context and the stream are ready, one of them fails, or time runs out.
-bool PulseCapture::WaitUntilReady(QString* error) {
+bool PulseRecordStream::WaitUntilReady(QString* error) {
     timedOut_ = false;
     pa_time_event* timer = pa_context_rttime_new(context_, pa_rtclock_now() + kConnectTimeoutUsec,
-                                                 &PulseCapture::OnTimeout, this);
+                                                 &PulseRecordStream::OnTimeout, this);
     const bool& timedOut = timedOut_;
 
     while (pa_context_get_state(context_) != PA_CONTEXT_READY) {
@@ -144,7 +144,7 @@ bool PulseCapture::WaitUntilReady(QString* error) {
     return false;
 }
 
-void PulseCapture::SetCorked(bool corked) {
+void PulseRecordStream::SetCorked(bool corked) {
     if (!mainloop_)
         return;
     pa_threaded_mainloop_lock(mainloop_);
@@ -163,8 +163,8 @@ void PulseCapture::SetCorked(bool corked) {
                 gapStartUsec_ = now;
             }
         } else if (stream_) {
-            if (pa_operation* op =
-                    pa_stream_cork(stream_, corked ? 1 : 0, &PulseCapture::OnOperationDone, this)) {
+            if (pa_operation* op = pa_stream_cork(stream_, corked ? 1 : 0,
+                                                  &PulseRecordStream::OnOperationDone, this)) {
                 while (pa_operation_get_state(op) == PA_OPERATION_RUNNING && !failed_ && !lost_)
                     pa_threaded_mainloop_wait(mainloop_);
                 pa_operation_unref(op);
@@ -175,7 +175,7 @@ void PulseCapture::SetCorked(bool corked) {
 }
 
 // Called from within the sink, so with the mainloop locked.
-void PulseCapture::Halt() {
+void PulseRecordStream::Halt() {
     if (halted_)
         return;
     halted_ = true;
@@ -187,7 +187,7 @@ void PulseCapture::Halt() {
     }
 }
 
-void PulseCapture::ReadAvailable() {
+void PulseRecordStream::ReadAvailable() {
     const bool converting = captureFormat_ != format_;
     while (pa_stream_readable_size(stream_) > 0) {
         const void* data = nullptr;
@@ -221,7 +221,7 @@ void PulseCapture::ReadAvailable() {
 }
 
 // Called with the mainloop locked when the context or the stream stops working.
-void PulseCapture::ConnectionFailed() {
+void PulseRecordStream::ConnectionFailed() {
     if (halted_)
         return;
     if (!started_ || !recovery_.lost) {
@@ -240,7 +240,7 @@ void PulseCapture::ConnectionFailed() {
 
 // One tick of the retry timer, on the audio thread: a new attempt unless one
 // is under way or the stream is waiting for its first sound.
-void PulseCapture::Retry() {
+void PulseRecordStream::Retry() {
     if (!lost_ || halted_) {
         StopRetrying();
         return;
@@ -258,17 +258,17 @@ void PulseCapture::Retry() {
     RetryIn(kRetryUsec);
 }
 
-void PulseCapture::RetryIn(quint64 usec) {
+void PulseRecordStream::RetryIn(quint64 usec) {
     timeval when{};
     pa_timeval_add(pa_gettimeofday(&when), usec);
     pa_mainloop_api* api = pa_threaded_mainloop_get_api(mainloop_);
     if (retryTimer_)
         api->time_restart(retryTimer_, &when);
     else
-        retryTimer_ = api->time_new(api, &when, &PulseCapture::OnRetry, this);
+        retryTimer_ = api->time_new(api, &when, &PulseRecordStream::OnRetry, this);
 }
 
-void PulseCapture::StopRetrying() {
+void PulseRecordStream::StopRetrying() {
     if (retryTimer_) {
         pa_threaded_mainloop_get_api(mainloop_)->time_free(retryTimer_);
         retryTimer_ = nullptr;
@@ -277,17 +277,17 @@ void PulseCapture::StopRetrying() {
 
 // Starts connecting without waiting: the state callbacks carry it on, and a
 // refusal leaves the context failed for the next tick to replace.
-void PulseCapture::Connect() {
+void PulseRecordStream::Connect() {
     attemptStartUsec_ = pa_rtclock_now();
     context_ = pa_context_new(pa_threaded_mainloop_get_api(mainloop_), kClientName);
     if (!context_)
         return;
-    pa_context_set_state_callback(context_, &PulseCapture::OnContextState, this);
+    pa_context_set_state_callback(context_, &PulseRecordStream::OnContextState, this);
     pa_context_connect(context_, server_.isEmpty() ? nullptr : server_.constData(),
                        PA_CONTEXT_NOAUTOSPAWN, nullptr);
 }
 
-void PulseCapture::Disconnect() {
+void PulseRecordStream::Disconnect() {
     if (stream_) {
         pa_stream_set_read_callback(stream_, nullptr, nullptr);
         pa_stream_set_state_callback(stream_, nullptr, nullptr);
@@ -303,7 +303,7 @@ void PulseCapture::Disconnect() {
     }
 }
 
-void PulseCapture::Release() {
+void PulseRecordStream::Release() {
     if (!mainloop_)
         return;
     pa_threaded_mainloop_lock(mainloop_);
@@ -317,48 +317,50 @@ void PulseCapture::Release() {
     mainloop_ = nullptr;
 }
 
-void PulseCapture::OnContextState(pa_context* context, void* self) {
-    auto* capture = static_cast<PulseCapture*>(self);
+void PulseRecordStream::OnContextState(pa_context* context, void* self) {
+    auto* recordStream = static_cast<PulseRecordStream*>(self);
     const pa_context_state_t state = pa_context_get_state(context);
     if (!PA_CONTEXT_IS_GOOD(state))
-        capture->ConnectionFailed();
-    else if (state == PA_CONTEXT_READY && capture->lost_ && !capture->stream_)
-        capture->Reconnect(); // a stream that fails shows it in its state
-    pa_threaded_mainloop_signal(capture->mainloop_, 0);
+        recordStream->ConnectionFailed();
+    else if (state == PA_CONTEXT_READY && recordStream->lost_ && !recordStream->stream_)
+        recordStream->Reconnect(); // a stream that fails shows it in its state
+    pa_threaded_mainloop_signal(recordStream->mainloop_, 0);
 }
 
-void PulseCapture::OnStreamState(pa_stream* stream, void* self) {
-    auto* capture = static_cast<PulseCapture*>(self);
+void PulseRecordStream::OnStreamState(pa_stream* stream, void* self) {
+    auto* recordStream = static_cast<PulseRecordStream*>(self);
     if (!PA_STREAM_IS_GOOD(pa_stream_get_state(stream)))
-        capture->ConnectionFailed();
-    pa_threaded_mainloop_signal(capture->mainloop_, 0);
+        recordStream->ConnectionFailed();
+    pa_threaded_mainloop_signal(recordStream->mainloop_, 0);
 }
 
-void PulseCapture::OnReadable(pa_stream*, size_t, void* self) {
-    static_cast<PulseCapture*>(self)->ReadAvailable();
+void PulseRecordStream::OnReadable(pa_stream*, size_t, void* self) {
+    static_cast<PulseRecordStream*>(self)->ReadAvailable();
 }
 
-void PulseCapture::OnTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-    auto* capture = static_cast<PulseCapture*>(self);
-    capture->timedOut_ = true;
-    pa_threaded_mainloop_signal(capture->mainloop_, 0);
+void PulseRecordStream::OnTimeout(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                  void* self) {
+    auto* recordStream = static_cast<PulseRecordStream*>(self);
+    recordStream->timedOut_ = true;
+    pa_threaded_mainloop_signal(recordStream->mainloop_, 0);
 }
 
-void PulseCapture::OnRetry(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* self) {
-    static_cast<PulseCapture*>(self)->Retry();
+void PulseRecordStream::OnRetry(pa_mainloop_api*, pa_time_event*, const struct timeval*,
+                                void* self) {
+    static_cast<PulseRecordStream*>(self)->Retry();
 }
 
 // Called once with the chosen source, then once more at the end of the
 // answer; or once with none, when the server does not have it.
-void PulseCapture::OnChosenSource(pa_context* context, const pa_source_info* info, int eol,
-                                  void* self) {
-    auto* capture = static_cast<PulseCapture*>(self);
-    if (eol > 0 || context != capture->context_ || !capture->lost_ || capture->stream_ ||
-        pa_context_get_state(context) != PA_CONTEXT_READY)
+void PulseRecordStream::OnChosenSource(pa_context* context, const pa_source_info* info, int eol,
+                                       void* self) {
+    auto* recordStream = static_cast<PulseRecordStream*>(self);
+    if (eol > 0 || context != recordStream->context_ || !recordStream->lost_ ||
+        recordStream->stream_ || pa_context_get_state(context) != PA_CONTEXT_READY)
         return;
-    capture->ConnectStream(info ? capture->source_ : QByteArray());
+    recordStream->ConnectStream(info ? recordStream->source_ : QByteArray());
 }
 
-void PulseCapture::OnOperationDone(pa_stream*, int, void* self) {
-    pa_threaded_mainloop_signal(static_cast<PulseCapture*>(self)->mainloop_, 0);
+void PulseRecordStream::OnOperationDone(pa_stream*, int, void* self) {
+    pa_threaded_mainloop_signal(static_cast<PulseRecordStream*>(self)->mainloop_, 0);
 }

@@ -21,15 +21,15 @@ struct timeval;
 // Sound is handed to the sink on the audio thread as it arrives. The server
 // is asked for 16-bit stereo, which is mixed down here for a mono or 8-bit
 // format, so that mono is the average of the channels on every server.
-class PulseCapture {
+class PulseRecordStream {
   public:
     // Called on the audio thread, never at the same time as a call of this class.
     using Sink = std::function<void(const void* data, qint64 bytes)>;
 
-    // What a capture that outlives its server reports; called where the sink is.
+    // What a stream that outlives its server reports; called where the sink is.
     struct Recovery {
         // The server is gone, in the system's words; it is tried again every
-        // second while the capture is not corked.
+        // second while the stream is not corked.
         std::function<void(const QString& reason)> lost;
         // Sound flows again, after `gapMs` in which none could be recorded
         // (corked time left out), from the source the server names `source`:
@@ -40,13 +40,13 @@ class PulseCapture {
     // `server` empty: the server that libpulse finds by itself. `source`
     // empty: the server's default source, followed when the user changes it.
     // `fragmentBytes`, of sound in `format`; 0: 25 ms.
-    PulseCapture(const QByteArray& server, const AudioFormat& format, Sink sink,
-                 const QByteArray& source = {}, int fragmentBytes = 0);
-    ~PulseCapture(); // stops
-    PulseCapture(const PulseCapture&) = delete;
-    PulseCapture& operator=(const PulseCapture&) = delete;
+    PulseRecordStream(const QByteArray& server, const AudioFormat& format, Sink sink,
+                      const QByteArray& source = {}, int fragmentBytes = 0);
+    ~PulseRecordStream(); // stops
+    PulseRecordStream(const PulseRecordStream&) = delete;
+    PulseRecordStream& operator=(const PulseRecordStream&) = delete;
 
-    // Before Start: a lost server no longer ends the capture; the same
+    // Before Start: a lost server no longer ends the stream; the same
     // source is recorded again, into the same sink, once the server is back,
     // or its default source when the server no longer has that one.
     void SetRecovery(Recovery recovery);
@@ -57,7 +57,7 @@ class PulseCapture {
     // lost server is not tried again.
     void SetCorked(bool corked);
     // Takes what is still readable, then disconnects. The sink may be called
-    // meanwhile, on this thread, while the capture still exists.
+    // meanwhile, on this thread, while the stream still exists.
     void Stop();
     // Called from within the sink: no more sound is taken, for good.
     void Halt();
