@@ -26,11 +26,6 @@
 
 namespace {
 
-// "PATH: the system's words for the error".
-QString Detail(const QString& path, int error) {
-    return QStringLiteral("%1: %2").arg(path, qt_error_string(error));
-}
-
 // A new file for a part of the recording, in its format.
 std::unique_ptr<ScratchRecording> CreateScratch(const QString& folder, const RecordingPlan& plan,
                                                 int* error) {
@@ -50,39 +45,20 @@ PulseRecordingCapture::PulseRecordingCapture() : PulseRecordingCapture(Options{}
 }
 
 PulseRecordingCapture::PulseRecordingCapture(Options options)
-    : options_(std::move(options)),
-      levelHandover_(this, [this](const AudioLevels& measured) { emit levels(measured); }),
-      save_(
-          this, [this](int percent) { emit saveProgress(percent); },
-          [this](CaptureError error, const QString& detail) { Saved(error, detail); }) {
-    if (options_.scratchFolder.isEmpty())
-        options_.scratchFolder = DefaultScratchFolder();
+    : ScratchFileCapture(options.scratchFolder), options_(std::move(options)),
+      levelHandover_(this, [this](const AudioLevels& measured) { emit levels(measured); }) {
 }
 
 PulseRecordingCapture::~PulseRecordingCapture() {
-    save_.Wait(); // before the file it copies is let go
-    LetGo();
-}
-
-qint64 PulseRecordingCapture::FreeRecordingSpace() const {
-    return FreeScratchSpace(options_.scratchFolder);
+    WaitAndLetGo();
 }
 
 qint64 PulseRecordingCapture::RecordedMs() const {
     return soundBytes_ / format_.bytesPerFrame() * 1000 / format_.samplesPerSecond;
 }
 
-QString PulseRecordingCapture::ErrorDetail() const {
-    return errorDetail_;
-}
-
-CaptureError PulseRecordingCapture::Refuse(CaptureError error, const QString& detail) {
-    errorDetail_ = detail;
-    return error;
-}
-
 CaptureError PulseRecordingCapture::OpenRecording(const RecordingPlan& plan, const QString& input) {
-    if (save_.running())
+    if (saving())
         return Refuse(CaptureError::NotReady); // the recording is being copied
     const AudioFormat& format = plan.format;
     if (!format.valid() ||
@@ -97,7 +73,7 @@ CaptureError PulseRecordingCapture::OpenRecording(const RecordingPlan& plan, con
 }
 
 CaptureError PulseRecordingCapture::Start() {
-    if (save_.running())
+    if (saving())
         return Refuse(CaptureError::NotReady);
     if (state_ != State::Stopped)
         return CaptureError::None;
@@ -109,10 +85,10 @@ CaptureError PulseRecordingCapture::Start() {
         // The first part's file is made now, so that a folder that cannot
         // take it is said at once rather than when the sound comes.
         int error = 0;
-        scratch_ = CreateScratch(options_.scratchFolder, plan_, &error);
+        scratch_ = CreateScratch(scratchFolder(), plan_, &error);
         soundBytes_ = 0;
         if (!scratch_)
-            return Refuse(CaptureError::WriteFailed, Detail(options_.scratchFolder, error));
+            return Refuse(CaptureError::WriteFailed, Detail(scratchFolder(), error));
         const bool pcm = plan_.encoding.format == FileFormat::Wav;
         flow_ = std::make_unique<SoundFlow>(
             format_.samplesPerSecond, pcm ? format_.bytesPerFrame() : 0,
@@ -195,68 +171,38 @@ void PulseRecordingCapture::Stop() {
         scratch_->UpdateHeader();
 }
 
-void PulseRecordingCapture::Save(const QString& path) {
-    if (save_.running()) {
-        emit saveFinished(Refuse(CaptureError::NotReady));
-        return;
-    }
+// Waiting for sound that never came: there is nothing to save.
+QString PulseRecordingCapture::StopAndKeep() {
     Stop();
-    // Waiting for sound that never came: there is nothing to save.
     if (scratch_ && !partOpen_ && plan_.activation) {
         scratch_->Discard();
         scratch_.reset();
     }
-    if (!scratch_) {
-        emit saveFinished(Refuse(CaptureError::NothingRecorded));
-        return;
-    }
-    saveFailed_ = true; // until it is saved: a refusal below keeps it
-    QString detail;
-    if (const CaptureError refused = BackgroundSave::CheckTarget(path, &detail);
-        refused != CaptureError::None) {
-        emit saveFinished(Refuse(refused, detail));
-        return;
-    }
-    // Kept locked until the move is done, so another copy of the program
-    // never takes the finished file for one a crash left behind.
-    if (!scratch_->Finish(true)) {
-        emit saveFinished(
-            Refuse(CaptureError::WriteFailed, Detail(scratch_->path(), scratch_->writeError())));
-        return;
-    }
-    save_.Start(scratch_->path(), path);
+    return scratch_ ? scratch_->path() : QString();
 }
 
-void PulseRecordingCapture::Saved(CaptureError error, const QString& detail) {
-    if (error == CaptureError::None) {
-        scratch_.reset();
-        saveFailed_ = false;
-    }
-    emit saveFinished(Refuse(error, detail));
+bool PulseRecordingCapture::HasKept() const {
+    return scratch_ != nullptr;
 }
 
-void PulseRecordingCapture::Discard() {
-    if (save_.running())
-        return;
-    Stop();
+bool PulseRecordingCapture::FinishKept(int* error) {
+    if (scratch_->Finish(true))
+        return true;
+    *error = scratch_->writeError();
+    return false;
+}
+
+void PulseRecordingCapture::ReleaseKept() {
+    if (scratch_ && !scratch_->finished())
+        scratch_->Finish();
+    scratch_.reset();
+}
+
+void PulseRecordingCapture::DeleteKept() {
     if (scratch_) {
         scratch_->Discard();
         scratch_.reset();
     }
-    saveFailed_ = false;
-}
-
-// A recording whose save failed stays where it is kept while it is made,
-// whole and unlocked, so that the next start offers it again; any other is
-// discarded.
-void PulseRecordingCapture::LetGo() {
-    if (!scratch_ || !saveFailed_)
-        return Discard();
-    Stop();
-    if (!scratch_->finished())
-        scratch_->Finish();
-    scratch_.reset();
-    saveFailed_ = false;
 }
 
 // Audio thread, or the thread that stops the capture: never at the same time
@@ -333,13 +279,13 @@ void PulseRecordingCapture::MeasurePeaks(const char* data, qint64 frames) {
 bool PulseRecordingCapture::BeginPart(qint64 preRecordFrames, const QDateTime& started) {
     if (!scratch_) {
         int error = 0;
-        scratch_ = CreateScratch(options_.scratchFolder, plan_, &error);
+        scratch_ = CreateScratch(scratchFolder(), plan_, &error);
         if (!scratch_) {
             stream_->Halt();
             ended_ = true;
             writeFailed_ = true;
             CaptureEvent event = EventNow(CaptureEvent::Kind::DiskFull);
-            event.path = options_.scratchFolder;
+            event.path = scratchFolder();
             event.reason = qt_error_string(error);
             Post(event);
             return false;
@@ -415,13 +361,6 @@ void PulseRecordingCapture::ServerBack(qint64 gapMs, const QByteArray& source) {
     if (!input_.isEmpty() && !source.isEmpty() && source != input_)
         event.otherInput = QString::fromUtf8(source);
     Post(event);
-}
-
-CaptureEvent PulseRecordingCapture::EventNow(CaptureEvent::Kind kind) const {
-    CaptureEvent event;
-    event.kind = kind;
-    event.recordedMs = RecordedMs();
-    return event;
 }
 
 // Queued to this object: an event still pending when it is destroyed is

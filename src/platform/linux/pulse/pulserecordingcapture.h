@@ -5,7 +5,7 @@
 #include "core/recording/recordingplan.h"
 #include "core/recording/soundring.h"
 #include "levelhandover.h"
-#include "platform/linux/scratch/backgroundsave.h"
+#include "platform/linux/scratch/scratchfilecapture.h"
 
 #include <QByteArray>
 #include <QString>
@@ -44,7 +44,7 @@ class SoundFlow;
 // thread, and goes on into the same file once it is back: from the same
 // source, or from the default source when the server no longer has the chosen
 // one. Both are reported as events.
-class PulseRecordingCapture : public CapturePort {
+class PulseRecordingCapture : public ScratchFileCapture {
     Q_OBJECT
 
   public:
@@ -68,19 +68,19 @@ class PulseRecordingCapture : public CapturePort {
     CaptureError Pause() override;
     CaptureError Resume() override;
     void Stop() override;
-    void Save(const QString& path) override;
-    void Discard() override;
-    qint64 FreeRecordingSpace() const override;
     qint64 RecordedMs() const override;
-    QString ErrorDetail() const override;
+
+  protected:
+    QString StopAndKeep() override;
+    bool HasKept() const override;
+    bool FinishKept(int* error) override;
+    void ReleaseKept() override;
+    void DeleteKept() override;
 
   private:
     enum class State { Stopped, Recording, Paused };
 
-    CaptureError Refuse(CaptureError error, const QString& detail = {});
     bool MissingInput() const;
-    void Saved(CaptureError error, const QString& detail);
-    void LetGo();
     // Audio thread: the sound that arrives, and what the server does.
     void TakeSound(const void* data, qint64 bytes);
     void MeasurePeaks(const char* data, qint64 frames);
@@ -91,8 +91,6 @@ class PulseRecordingCapture : public CapturePort {
     void WriteFailed();
     void ServerLost(const QString& reason);
     void ServerBack(qint64 gapMs, const QByteArray& source);
-    // An event of `kind` with the sound recorded so far.
-    CaptureEvent EventNow(CaptureEvent::Kind kind) const;
     // Any thread: hands the event to the window thread.
     void Post(const CaptureEvent& event);
 
@@ -115,9 +113,6 @@ class PulseRecordingCapture : public CapturePort {
     std::atomic<bool> writeFailed_ = false;
     std::unique_ptr<PulseRecordStream> stream_;
     LevelHandover levelHandover_;
-    QString errorDetail_; // why the last refused request was
-    BackgroundSave save_;
-    bool saveFailed_ = false; // a save of the recording was refused
     // The sound in the recording's files: written on the audio thread.
     std::atomic<qint64> soundBytes_ = 0;
 };
