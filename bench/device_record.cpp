@@ -1,7 +1,7 @@
 // Records CD stereo through the capture device until SIGINT or SIGTERM, then
 // saves to the path given; device_cpu.sh measures its CPU time.
 #include "core/recording/qualitypreset.h"
-#include "platform/linux/wavaudiodevice.h"
+#include "platform/linux/pulse/pulserecordingcapture.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>
@@ -22,7 +22,7 @@ int main(int argc, char* argv[]) {
 
     // A save across file systems answers through the event loop.
     QCoreApplication application(argc, argv);
-    WaveAudioDevice device({QString::fromLocal8Bit(argv[1]), {}});
+    PulseRecordingCapture device({QString::fromLocal8Bit(argv[1]), {}});
     if (device.Open(FormatFor(Quality::CD, true), {}) != CaptureError::None ||
         device.Start() != CaptureError::None) {
         std::fprintf(stderr, "cannot record: %s\n", qPrintable(device.ErrorDetail()));

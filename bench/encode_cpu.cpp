@@ -10,7 +10,7 @@
 //       runs a reference encoder
 // The last two print the CPU time (user + system) of the encoding alone, in
 // seconds: ours after the sound is read into memory, theirs as the child's.
-#include "platform/linux/encodedscratchfile.h"
+#include "platform/linux/scratch/encodedscratchfile.h"
 
 #include <QByteArray>
 #include <QString>

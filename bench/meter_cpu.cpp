@@ -11,12 +11,12 @@
 #include "core/setup/recordingsetup.h"
 #include "core/system/sleepinhibitor.h"
 #include "gui/mainwindow/mainwindow.h"
-#include "platform/linux/gststreamplayer.h"
-#include "platform/linux/linuxdesktop.h"
-#include "platform/linux/orphanedrecordings.h"
-#include "platform/linux/processrunner.h"
-#include "platform/linux/pulsewaveinput.h"
-#include "platform/linux/wavaudiodevice.h"
+#include "platform/linux/desktop/linuxdesktop.h"
+#include "platform/linux/desktop/processrunner.h"
+#include "platform/linux/playback/gststreamplayer.h"
+#include "platform/linux/pulse/pulselevelinput.h"
+#include "platform/linux/pulse/pulserecordingcapture.h"
+#include "platform/linux/scratch/unsavedscratchfiles.h"
 #include "platform/systemclock.h"
 
 #include <QApplication>
@@ -65,15 +65,15 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(folder + QStringLiteral("/program"));
     const QString unsavedFolder = folder + QStringLiteral("/unsaved");
 
-    WaveAudioDevice::Options options{unsavedFolder, {}};
+    PulseRecordingCapture::Options options{unsavedFolder, {}};
     options.measureLevels = mode != "record-plain";
-    WaveAudioDevice device(options);
+    PulseRecordingCapture device(options);
     PrintedDialogs dialogs;
     SystemClock clock;
     LinuxDesktop desktop;
-    PulseWaveInput input;
+    PulseLevelInput input;
     GstStreamPlayer player;
-    OrphanedRecordings unsaved(unsavedFolder);
+    UnsavedScratchFiles unsaved(unsavedFolder);
     NoSleepInhibitor sleepInhibitor;
     Recorder recorder({device, clock, sleepInhibitor, unsaved, [folder] { return folder; }});
     const ProgramFolders folders = ProgramFolders::Beside(folder + QStringLiteral("/program"));
@@ -95,7 +95,7 @@ int main(int argc, char* argv[]) {
     form.Load();
 
     if (mode == "input") {
-        QObject::connect(&input, &WaveInput::levels, &app, &Ready, Qt::SingleShotConnection);
+        QObject::connect(&input, &LevelInput::levels, &app, &Ready, Qt::SingleShotConnection);
         form.StartMeter();
     } else {
         setup.SetQuality(Quality::CD);

@@ -6,7 +6,7 @@
 // By default GStreamer is set up first and Play comes after, as when the
 // user presses Go in a window that has been open a while; --at-once plays
 // straight after start-up, as a scheduled start does.
-#include "platform/linux/gststreamplayer.h"
+#include "platform/linux/playback/gststreamplayer.h"
 
 #include <gst/gst.h>
 

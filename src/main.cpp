@@ -10,18 +10,19 @@
 #include "gui/pictures/placement.h"
 #include "gui/recordings/recordingswindow.h"
 #include "gui/scheduledtasks/scheduledtaskswindow.h"
-#include "platform/linux/desktopnotifier.h"
-#include "platform/linux/gststreamplayer.h"
-#include "platform/linux/linuxdesktop.h"
-#include "platform/linux/logindsleepinhibitor.h"
-#include "platform/linux/orphanedrecordings.h"
-#include "platform/linux/processrunner.h"
-#include "platform/linux/pulsewaveinput.h"
-#include "platform/linux/sessionbus.h"
+#include "platform/linux/desktop/desktopnotifier.h"
+#include "platform/linux/desktop/linuxdesktop.h"
+#include "platform/linux/desktop/logindsleepinhibitor.h"
+#include "platform/linux/desktop/processrunner.h"
+#include "platform/linux/desktop/sessionbus.h"
+#include "platform/linux/desktop/systemdtimers.h"
+#include "platform/linux/desktop/terminationsignals.h"
+#include "platform/linux/playback/gststreamplayer.h"
+#include "platform/linux/pulse/pulselevelinput.h"
+#include "platform/linux/pulse/pulserecordingcapture.h"
+#include "platform/linux/scratch/scratchfolder.h"
+#include "platform/linux/scratch/unsavedscratchfiles.h"
 #include "platform/linux/station/stationcapture.h"
-#include "platform/linux/systemdtimers.h"
-#include "platform/linux/terminationsignals.h"
-#include "platform/linux/wavaudiodevice.h"
 #include "platform/qtdialogs.h"
 #include "platform/systemclock.h"
 #include "platform/userfolders.h"
@@ -55,15 +56,15 @@ ProgramFolders FindProgramFolders() {
 
 // The operating-system services every run needs, window or not, built once.
 struct Backends {
-    WaveAudioDevice device;
+    PulseRecordingCapture device;
     // A station recorded as it is broadcast needs no sound card: a capture
     // of its own, beside the audio server's.
     StationCapture station;
     CaptureRouter capture{device, station};
     SystemClock clock;
-    PulseWaveInput waveInput;
+    PulseLevelInput levelInput;
     ProcessRunner programRunner; // outlives the windows: see ProcessRunner
-    OrphanedRecordings unsavedRecordings{WaveAudioDevice::DefaultScratchFolder()};
+    UnsavedScratchFiles unsavedRecordings{DefaultScratchFolder()};
     LogindSleepInhibitor sleepInhibitor;
     DesktopNotifier notifier;
     const ProgramFolders folders = FindProgramFolders();
@@ -75,9 +76,9 @@ struct Backends {
 
     // Whether the audio server has an input of that name.
     bool InputExists(const QString& input) {
-        const QList<WaveInput::Device> devices = waveInput.Devices();
+        const QList<LevelInput::Device> devices = levelInput.Devices();
         return std::any_of(devices.begin(), devices.end(),
-                           [&input](const WaveInput::Device& d) { return d.source == input; });
+                           [&input](const LevelInput::Device& d) { return d.source == input; });
     }
 
     RunPorts Ports() {
@@ -122,7 +123,7 @@ int ShowWindows(QApplication& app, Backends& backends, Recorder& recorder, Recor
     QtDialogs dialogs;
     LinuxDesktop desktop;
     GstStreamPlayer streamPlayer;
-    MainWindow window(Platform{dialogs, desktop, backends.waveInput, streamPlayer,
+    MainWindow window(Platform{dialogs, desktop, backends.levelInput, streamPlayer,
                                backends.programRunner, backends.unsavedRecordings, backends.folders,
                                &MusicOrHomeFolder},
                       recorder, setup, run);

@@ -11,14 +11,14 @@ class Dialogs;
 class ProgramRunner;
 class StreamPlayer;
 class UnsavedRecordings;
-class WaveInput;
+class LevelInput;
 
 // The operating-system services the windows use, handed to them in their
 // constructors: real backends in the program, test doubles in tests.
 struct Platform {
     Dialogs& dialogs;
     Desktop& desktop;
-    WaveInput& waveInput;
+    LevelInput& levelInput;
     StreamPlayer& streamPlayer;
     ProgramRunner& programRunner;
     UnsavedRecordings& unsavedRecordings;

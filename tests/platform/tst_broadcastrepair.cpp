@@ -1,7 +1,7 @@
 // A station recorded as it was broadcast and cut short by a crash: whatever
 // its MPEG layer or AAC, the torn frame at its end is cut off, and the
 // recovery offers it with its length.
-#include "platform/linux/orphanedrecordings.h"
+#include "platform/linux/scratch/unsavedscratchfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -101,7 +101,7 @@ class TestBroadcastRepair : public QObject {
         QVERIFY(QDir(dir.path()).mkdir("unsaved"));
         QVERIFY(Write(path, whole + frames.mid(0, 150)));
 
-        OrphanedRecordings orphans(dir.filePath("unsaved"));
+        UnsavedScratchFiles orphans(dir.filePath("unsaved"));
         const QList<UnsavedRecordings::Recording> found = orphans.Find();
         QCOMPARE(found.size(), 1);
         QCOMPARE(found[0].path, path);

@@ -2,8 +2,8 @@
 // what the player plays comes back through the recording input.
 #include "core/recording/qualitypreset.h"
 #include "core/streams/networkaddress.h"
-#include "platform/linux/gststreamplayer.h"
-#include "platform/linux/wavaudiodevice.h"
+#include "platform/linux/playback/gststreamplayer.h"
+#include "platform/linux/pulse/pulserecordingcapture.h"
 #include "platform/testsignal.h"
 #include "program/installation.h"
 
@@ -194,7 +194,7 @@ class TestStreamAudio : public QObject {
 
     // The pitch of one second of what the recording input hears now.
     double RecordedFrequency() {
-        WaveAudioDevice device({dir_.filePath("unsaved"), {}});
+        PulseRecordingCapture device({dir_.filePath("unsaved"), {}});
         if (device.Open(FormatFor(Quality::CD, false), {}) != CaptureError::None ||
             device.Start() != CaptureError::None)
             return -1;

@@ -8,8 +8,8 @@
 #include "gui/recovery/recoverywindow.h"
 #include "savingnotice.h"
 
+#include "platform/levelinput.h"
 #include "platform/streamplayer.h"
-#include "platform/waveinput.h"
 
 #include "core/recording/minutes.h"
 #include "core/streams/streamaddress.h"

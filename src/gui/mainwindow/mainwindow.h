@@ -11,8 +11,8 @@
 #include "core/streams/streamstations.h"
 #include "gui/scheduledtasks/schedulechoices.h"
 #include "platform/dialogs.h"
+#include "platform/levelinput.h"
 #include "platform/platform.h"
-#include "platform/waveinput.h"
 
 #include <QPixmap>
 #include <QPoint>
@@ -239,7 +239,7 @@ class MainWindow : public QWidget {
     // The recording input.
     void LoadInputChoice();
     void TellInputGone(const QString& text);
-    std::optional<WaveInput::Device> InputDevice(const QString& source) const;
+    std::optional<LevelInput::Device> InputDevice(const QString& source) const;
     void FillInputMenu();
     void ChooseInput(const QString& source);
     int MeterDevice() const;
@@ -293,9 +293,9 @@ class MainWindow : public QWidget {
     StreamStations stations_{SettingsFiles(platform_.folders.settings).StreamListPath()};
     bool toldStreamListFailure_ = false;
     bool toldInputGone_ = false;
-    QList<WaveInput::Device> inputDevices_; // as last asked
-    QString playingStream_;                 // the address the stream player plays, if any
-    bool meterOn_ = false;                  // the input's meters, when no recording runs
+    QList<LevelInput::Device> inputDevices_; // as last asked
+    QString playingStream_;                  // the address the stream player plays, if any
+    bool meterOn_ = false;                   // the input's meters, when no recording runs
 
     bool meterInputOpen_ = false;
     QTimer* meterQuiet_; // levels stopped coming

@@ -5,7 +5,7 @@
 
 #include "core/options/recordingrequest.h"
 #include "platform/desktop.h"
-#include "platform/waveinput.h"
+#include "platform/levelinput.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -16,7 +16,7 @@ namespace {
 const QString kMonitorPrefix = QStringLiteral("Monitor of ");
 
 // A monitor is what an output plays: named so that a person finds it.
-QString InputCaption(const WaveInput::Device& device) {
+QString InputCaption(const LevelInput::Device& device) {
     if (!device.monitor)
         return device.name;
     QString output = device.name;
@@ -43,8 +43,8 @@ void MainWindow::TellInputGone(const QString& text) {
         ShowMessage(text);
 }
 
-std::optional<WaveInput::Device> MainWindow::InputDevice(const QString& source) const {
-    for (const WaveInput::Device& device : inputDevices_) {
+std::optional<LevelInput::Device> MainWindow::InputDevice(const QString& source) const {
+    for (const LevelInput::Device& device : inputDevices_) {
         if (device.source == source)
             return device;
     }
@@ -54,7 +54,7 @@ std::optional<WaveInput::Device> MainWindow::InputDevice(const QString& source) 
 // Built afresh each time the menu opens: inputs come and go.
 void MainWindow::FillInputMenu() {
     inputMenu->clear();
-    inputDevices_ = platform_.waveInput.Devices();
+    inputDevices_ = platform_.levelInput.Devices();
     auto* group = new QActionGroup(inputMenu);
     auto add = [this, group](const QString& caption, const QString& source) {
         QAction* action = inputMenu->addAction(caption);
@@ -66,7 +66,7 @@ void MainWindow::FillInputMenu() {
     };
     add(QStringLiteral("Default input"), QString());
     QStringList captions;
-    for (const WaveInput::Device& device : inputDevices_)
+    for (const LevelInput::Device& device : inputDevices_)
         captions << InputCaption(device);
     for (int i = 0; i < inputDevices_.size(); ++i) {
         // Two outputs of one kind read alike: the server's name tells them apart.
@@ -89,9 +89,9 @@ void MainWindow::ChooseInput(const QString& source) {
 
 // The meters read the chosen input, or the default input.
 int MainWindow::MeterDevice() const {
-    if (const std::optional<WaveInput::Device> device = InputDevice(setup_.input()))
+    if (const std::optional<LevelInput::Device> device = InputDevice(setup_.input()))
         return device->id;
-    return WaveInput::kDefaultDevice;
+    return LevelInput::kDefaultDevice;
 }
 
 // Each input as the input box names it, then the remembered stations; the
@@ -103,7 +103,7 @@ ScheduleChoices MainWindow::ScheduleChoicesOffered() {
             {QStringLiteral("The input chosen in Tools > Recording Input"), {}, {}},
             {QStringLiteral("The default input"), kDefaultInput, {}},
             {QStringLiteral("What the computer plays"), kMonitorInput, {}}};
-        for (const WaveInput::Device& device : inputDevices_) {
+        for (const LevelInput::Device& device : inputDevices_) {
             if (!device.source.isEmpty())
                 sources.append({InputCaption(device), device.source, {}});
         }

@@ -3,7 +3,7 @@
 #include "mainwindow.h"
 
 #include "gui/meter/levelmeters.h"
-#include "platform/waveinput.h"
+#include "platform/levelinput.h"
 
 #include <QTimer>
 
@@ -28,8 +28,8 @@ void MainWindow::ConnectMeters() {
         else
             StartMeter();
     });
-    connect(&platform_.waveInput, &WaveInput::levels, this, &MainWindow::ShowInputLevels);
-    connect(&platform_.waveInput, &WaveInput::failed, this, &MainWindow::InputFailed);
+    connect(&platform_.levelInput, &LevelInput::levels, this, &MainWindow::ShowInputLevels);
+    connect(&platform_.levelInput, &LevelInput::failed, this, &MainWindow::InputFailed);
     connect(&recorder_, &Recorder::levels, this, &MainWindow::ShowLevels);
     connect(&recorder_, &Recorder::stateChanged, this, &MainWindow::MetersFollowRecorder);
 }
@@ -40,9 +40,9 @@ void MainWindow::PrepareMeters() {
 }
 
 void MainWindow::ListInputDevices() {
-    inputDevices_ = platform_.waveInput.Devices();
+    inputDevices_ = platform_.levelInput.Devices();
     if (std::none_of(inputDevices_.begin(), inputDevices_.end(),
-                     [](const WaveInput::Device& device) { return device.meterFormat; }))
+                     [](const LevelInput::Device& device) { return device.meterFormat; }))
         ShowMessage(QStringLiteral("No audio devices found on your system."),
                     Dialogs::Icon::Critical);
 }
@@ -67,7 +67,7 @@ void MainWindow::StopMeter() {
 // default input, so the meters show what a recording would take. Its first
 // levels may be a while coming: an idle input may wake slowly.
 bool MainWindow::OpenMeterInput() {
-    if (!platform_.waveInput.Open(MeterDevice()))
+    if (!platform_.levelInput.Open(MeterDevice()))
         return false;
     meterInputOpen_ = true;
     levelMeters->ShowOn(kInputChannels);
@@ -77,8 +77,8 @@ bool MainWindow::OpenMeterInput() {
 void MainWindow::CloseMeterInput() {
     meterQuiet_->stop();
     if (meterInputOpen_) {
-        platform_.waveInput.Reset();
-        platform_.waveInput.Close();
+        platform_.levelInput.Reset();
+        platform_.levelInput.Close();
         meterInputOpen_ = false;
     }
 }

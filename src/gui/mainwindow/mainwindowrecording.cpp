@@ -194,7 +194,7 @@ void MainWindow::ShowStatus(const QString& text, bool failure, const QString& li
 QString MainWindow::InputDescription() const {
     if (recorder_.input().isEmpty())
         return QStringLiteral("the default input");
-    if (const std::optional<WaveInput::Device> device = InputDevice(recorder_.input()))
+    if (const std::optional<LevelInput::Device> device = InputDevice(recorder_.input()))
         return QStringLiteral("\"%1\"").arg(device->name);
     return QStringLiteral("\"%1\"").arg(recorder_.input());
 }

@@ -7,11 +7,11 @@
 #include "doubles/fakeclock.h"
 #include "doubles/fakedesktop.h"
 #include "doubles/fakedialogs.h"
+#include "doubles/fakelevelinput.h"
 #include "doubles/fakeprogramrunner.h"
 #include "doubles/fakesleepinhibitor.h"
 #include "doubles/fakestreamplayer.h"
 #include "doubles/fakeunsavedrecordings.h"
-#include "doubles/fakewaveinput.h"
 #include "gui/mainwindow/mainwindow.h"
 
 #include <QComboBox>
@@ -51,13 +51,13 @@ struct Run {
     FakeDialogs dialogs;
     FakeClock clock;
     FakeDesktop desktop;
-    FakeWaveInput waveInput;
+    FakeLevelInput levelInput;
     FakeStreamPlayer streamPlayer;
     FakeProgramRunner programRunner;
     FakeUnsavedRecordings unsavedRecordings;
     FakeSleepInhibitor sleepInhibitor;
     // The input the window takes instead of the fake one, when set.
-    WaveInput* realInput = nullptr;
+    LevelInput* realInput = nullptr;
     // The capture the recorder takes instead of the fake one, when set.
     CapturePort* realCapture = nullptr;
     std::unique_ptr<Recorder> recorder;
@@ -116,7 +116,7 @@ struct Run {
                      .folders = folders,
                      .inputExists =
                          [this](const QString& input) {
-                             for (const WaveInput::Device& device : Input().Devices()) {
+                             for (const LevelInput::Device& device : Input().Devices()) {
                                  if (device.source == input)
                                      return true;
                              }
@@ -140,7 +140,7 @@ struct Run {
         return *form;
     }
 
-    WaveInput& Input() { return realInput ? *realInput : waveInput; }
+    LevelInput& Input() { return realInput ? *realInput : levelInput; }
 
     // One second of recording passes and its tick arrives.
     void Tick() {

@@ -267,7 +267,7 @@ class TestMainWindow : public QObject {
         run.WriteFolder(run.recordings());
         run.WriteSettings(settings);
         if (!audioDevices)
-            run.waveInput.devices.clear();
+            run.levelInput.devices.clear();
         if (recordRefused)
             run.capture.answers[FakeCapture::Call::Start] = CaptureError::NoAudioServer;
         if (recordRefused && settings.contains(",1,0,\""))
@@ -288,7 +288,7 @@ class TestMainWindow : public QObject {
     // sound system) ends the run instead of showing the window.
     void endingDuringStartUpEndsTheRun() {
         Run run;
-        run.waveInput.devices.clear();
+        run.levelInput.devices.clear();
         bool ended = false;
         run.dialogs.onMessage = [&] {
             if (!std::exchange(ended, true))

@@ -1,4 +1,4 @@
-// The level meters of the main window on a wave input and a capture double:
+// The level meters of the main window on a level input and a capture double:
 // the input's levels while no recording runs, the recording's own while one
 // does, the clip lights, and the look of meters that are off.
 #include "gui/mainwindow/mainwindowrun.h"
@@ -94,18 +94,19 @@ class TestMainWindowMeter : public QObject {
 
         Press(form);
         QVERIFY(form.meterOn());
-        QCOMPARE(run.waveInput.opened, QList<int>{WaveInput::kDefaultDevice}); // the default input
-        QVERIFY(Shows(Bar(form, "leftMeter"), kEmpty)); // on, waiting for the first levels
-        run.waveInput.Measure(Levels(1, 0.1f));
+        QCOMPARE(run.levelInput.opened,
+                 QList<int>{LevelInput::kDefaultDevice}); // the default input
+        QVERIFY(Shows(Bar(form, "leftMeter"), kEmpty));   // on, waiting for the first levels
+        run.levelInput.Measure(Levels(1, 0.1f));
         QVERIFY(Shows(Bar(form, "leftMeter"), 0));    // "L"
         QVERIFY(Shows(Bar(form, "rightMeter"), -20)); // "R"
 
         QTest::mousePress(Bar(form, "rightMeter"), Qt::LeftButton);
         QVERIFY(!form.meterOn());
-        QCOMPARE(run.waveInput.closes, 1);
+        QCOMPARE(run.levelInput.closes, 1);
         QVERIFY(LooksOff(form));
-        run.waveInput.open = true; // a late delivery changes nothing
-        run.waveInput.Measure(Levels(1, 1));
+        run.levelInput.open = true; // a late delivery changes nothing
+        run.levelInput.Measure(Levels(1, 1));
         QVERIFY(LooksOff(form));
 
         Press(form);
@@ -128,23 +129,23 @@ class TestMainWindowMeter : public QObject {
         QFETCH(Off, how);
         Run run;
         run.WriteFolder(run.recordings());
-        run.waveInput.openSucceeds = how != Off::InputDidNotOpen;
+        run.levelInput.openSucceeds = how != Off::InputDidNotOpen;
         MainWindow& form = run.Load();
         if (how != Off::AtStart && how != Off::AfterARecording) {
             Press(form);
-            run.waveInput.Measure(Levels(0.5f, 0.5f));
+            run.levelInput.Measure(Levels(0.5f, 0.5f));
         }
         if (how == Off::SwitchedOff)
             Press(form);
         if (how == Off::InputFailed)
-            run.waveInput.Fail();
+            run.levelInput.Fail();
         if (how == Off::AfterARecording) {
             Find<QPushButton>(form, "recordButton")->click();
             run.capture.Measure(Levels(0.5f, 0.5f));
             Find<QPushButton>(form, "stopButton")->click();
         }
         QVERIFY(!form.meterOn());
-        QVERIFY(!run.waveInput.open);
+        QVERIFY(!run.levelInput.open);
         QVERIFY(LooksOff(form));
     }
 
@@ -170,8 +171,8 @@ class TestMainWindowMeter : public QObject {
             Press(form);
 
         Find<QPushButton>(form, "recordButton")->click();
-        QVERIFY(!run.waveInput.open);
-        QCOMPARE(run.waveInput.opened.size(), inputMeters ? 1 : 0);
+        QVERIFY(!run.levelInput.open);
+        QCOMPARE(run.levelInput.opened.size(), inputMeters ? 1 : 0);
         QVERIFY(Shows(Bar(form, "leftMeter"), kEmpty));
         QCOMPARE(Bar(form, "rightMeter")->isHidden(), mono);
         QCOMPARE(Light(form, "rightClipLight")->isHidden(), mono);
@@ -194,8 +195,8 @@ class TestMainWindowMeter : public QObject {
         Find<QPushButton>(form, "stopButton")->click();
         QCOMPARE(run.capture.savePaths.size(), 1);
         QCOMPARE(form.meterOn(), inputMeters);
-        QCOMPARE(run.waveInput.open, inputMeters);
-        QCOMPARE(run.waveInput.opened.size(), inputMeters ? 2 : 0);
+        QCOMPARE(run.levelInput.open, inputMeters);
+        QCOMPARE(run.levelInput.opened.size(), inputMeters ? 2 : 0);
         QCOMPARE(LooksOff(form), !inputMeters);
         QVERIFY(!Bar(form, "rightMeter")->isHidden()); // the input is metered in stereo
         run.capture.Measure(Levels(1, 1));             // after the recording
@@ -269,11 +270,11 @@ class TestMainWindowMeter : public QObject {
         QVERIFY(LooksOff(form));
 
         Press(form);
-        run.waveInput.Measure(Levels(0.1f, 1, false));
+        run.levelInput.Measure(Levels(0.1f, 1, false));
         QVERIFY(!Light(form, "rightClipLight")->lit()); // loud, not clipped
         AudioLevels clip = Levels(0.1f, 1);
         clip.clipped = {false, true};
-        run.waveInput.Measure(clip);
+        run.levelInput.Measure(clip);
         QVERIFY(Light(form, "rightClipLight")->lit());
         QVERIFY(!Light(form, "leftClipLight")->lit());
     }
@@ -291,14 +292,14 @@ class TestMainWindowMeter : public QObject {
         QCOMPARE(Bar(form, "leftMeter")->accessibleDescription(), QString("off"));
         QCOMPARE(Light(form, "leftClipLight")->accessibleDescription(), QString("not clipped"));
         Press(form);
-        run.waveInput.Measure(Levels(0.1f, 0, true));
+        run.levelInput.Measure(Levels(0.1f, 0, true));
         QCOMPARE(Bar(form, "leftMeter")->accessibleDescription(), QString());
         QCOMPARE(Light(form, "leftClipLight")->accessibleDescription(), QString("clipped"));
     }
 
     void anInputThatDoesNotOpenIsReported() {
         Run run;
-        run.waveInput.openSucceeds = false;
+        run.levelInput.openSucceeds = false;
         MainWindow& form = run.Load();
         Press(form);
         QVERIFY(!form.meterOn());
@@ -317,9 +318,9 @@ class TestMainWindowMeter : public QObject {
         QTest::qWait(2000);
         QVERIFY(run.dialogs.messages.isEmpty());
         QVERIFY(form.meterOn());
-        QVERIFY(run.waveInput.open);
+        QVERIFY(run.levelInput.open);
         QVERIFY(Shows(Bar(form, "leftMeter"), kEmpty));
-        run.waveInput.Measure(Levels(0.1f, 0.1f));
+        run.levelInput.Measure(Levels(0.1f, 0.1f));
         QVERIFY(Shows(Bar(form, "leftMeter"), -20));
     }
 
@@ -328,10 +329,10 @@ class TestMainWindowMeter : public QObject {
         Run run;
         MainWindow& form = run.Load();
         Press(form);
-        run.waveInput.Measure(Levels(0.1f, 0.1f));
-        run.waveInput.Fail();
+        run.levelInput.Measure(Levels(0.1f, 0.1f));
+        run.levelInput.Fail();
         QVERIFY(!form.meterOn());
-        QVERIFY(!run.waveInput.open);
+        QVERIFY(!run.levelInput.open);
         QVERIFY(LooksOff(form));
         QCOMPARE(run.dialogs.messages.size(), 1);
         QCOMPARE(run.dialogs.messages[0].text, QString("Wave input device failed to open"));
@@ -352,13 +353,13 @@ class TestMainWindowMeter : public QObject {
 
     void withoutDevicesTheDefaultInputIsOpened() {
         Run run;
-        run.waveInput.devices.clear();
+        run.levelInput.devices.clear();
         MainWindow& form = run.Load();
         QCOMPARE(run.dialogs.messages.size(), 1);
         QCOMPARE(run.dialogs.messages[0].text, QString("No audio devices found on your system."));
         QCOMPARE(run.dialogs.messages[0].icon, Dialogs::Icon::Critical);
         Press(form);
-        QCOMPARE(run.waveInput.opened, QList<int>{-1});
+        QCOMPARE(run.levelInput.opened, QList<int>{-1});
     }
 
     // Tools > Recording Input lists the server's inputs, an output's monitor
@@ -366,10 +367,10 @@ class TestMainWindowMeter : public QObject {
     // meters take, and it is kept for the next start.
     void theRecordingInputIsChosenInTheWindow() {
         Run run;
-        run.waveInput.devices = {{3, "Built-in Microphone", true, "alsa_input.mic", false},
-                                 {7, "Monitor of Speakers", true, "alsa_output.spk.monitor", true},
-                                 {8, "Monitor of HDMI", true, "hdmi1.monitor", true},
-                                 {9, "Monitor of HDMI", true, "hdmi2.monitor", true}};
+        run.levelInput.devices = {{3, "Built-in Microphone", true, "alsa_input.mic", false},
+                                  {7, "Monitor of Speakers", true, "alsa_output.spk.monitor", true},
+                                  {8, "Monitor of HDMI", true, "hdmi1.monitor", true},
+                                  {9, "Monitor of HDMI", true, "hdmi2.monitor", true}};
         MainWindow& form = run.Load();
         QCOMPARE(run.setup->input(), QString()); // the default input
         emit Find<QMenu>(form, "inputMenu")->aboutToShow();
@@ -386,7 +387,7 @@ class TestMainWindowMeter : public QObject {
         actions[2]->trigger();
         QCOMPARE(run.setup->input(), QString("alsa_output.spk.monitor"));
         Press(form);
-        QCOMPARE(run.waveInput.opened, QList<int>{7});
+        QCOMPARE(run.levelInput.opened, QList<int>{7});
         QCOMPARE(QFile::exists(run.dir.filePath("program/tndixrec4.tdx")), true);
 
         run.form.reset();
@@ -408,17 +409,17 @@ class TestMainWindowMeter : public QObject {
         QVERIFY(run.dialogs.messages[0].text.contains("\"usb_mic\" is not there any more"));
         Find<QPushButton>(form, "stopButton")->click();
         Press(form);
-        QCOMPARE(run.waveInput.opened.last(), WaveInput::kDefaultDevice);
+        QCOMPARE(run.levelInput.opened.last(), LevelInput::kDefaultDevice);
     }
 
     void closingTheWindowClosesTheInput() {
         Run run;
         MainWindow& form = run.Load();
         Press(form);
-        run.waveInput.Measure(Levels(1, 1));
+        run.levelInput.Measure(Levels(1, 1));
         form.close();
-        QVERIFY(!run.waveInput.open);
-        QCOMPARE(run.waveInput.closes, 1);
+        QVERIFY(!run.levelInput.open);
+        QCOMPARE(run.levelInput.closes, 1);
     }
 };
 

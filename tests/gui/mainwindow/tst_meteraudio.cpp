@@ -1,12 +1,12 @@
-// The meters on the private audio server: the wave input names the server's
+// The meters on the private audio server: the level input names the server's
 // sources and measures the chosen one; a recording measures its own sound,
 // and the window shows both.
 #include "core/meter/levelmeter.h"
 #include "gui/mainwindow/mainwindowrun.h"
 #include "gui/meter/cliplight.h"
 #include "gui/meter/levelbar.h"
-#include "platform/linux/pulsewaveinput.h"
-#include "platform/linux/wavaudiodevice.h"
+#include "platform/linux/pulse/pulselevelinput.h"
+#include "platform/linux/pulse/pulserecordingcapture.h"
 #include "platform/testsignal.h"
 
 #include <QProcess>
@@ -54,16 +54,16 @@ class TestMeterAudio : public QObject {
     void cleanup() { StopPlaying(); }
 
     void theInputIsMeasuredUntilReset() {
-        PulseWaveInput input;
-        const QList<WaveInput::Device> devices = input.Devices();
+        PulseLevelInput input;
+        const QList<LevelInput::Device> devices = input.Devices();
         QVERIFY(!devices.isEmpty());
         for (qsizetype i = 0; i < devices.size(); ++i)
             QCOMPARE(devices[i].id, int(i));
 
         QList<AudioLevels> measured;
-        connect(&input, &WaveInput::levels, this,
+        connect(&input, &LevelInput::levels, this,
                 [&](const AudioLevels& levels) { measured.append(levels); });
-        QVERIFY(input.Open(WaveInput::kDefaultDevice));
+        QVERIFY(input.Open(LevelInput::kDefaultDevice));
         QTRY_VERIFY_WITH_TIMEOUT(measured.size() >= 10, kPatienceMs);
         for (const AudioLevels& levels : measured) {
             QCOMPARE(levels.channels, 2);
@@ -89,11 +89,11 @@ class TestMeterAudio : public QObject {
     void devicesNameTheirSourcesAndTellMonitors() {
         QFETCH(QString, source);
         QFETCH(bool, monitor);
-        PulseWaveInput input;
-        const QList<WaveInput::Device> devices = input.Devices();
+        PulseLevelInput input;
+        const QList<LevelInput::Device> devices = input.Devices();
         const auto device =
             std::find_if(devices.begin(), devices.end(),
-                         [&](const WaveInput::Device& d) { return d.source == source; });
+                         [&](const LevelInput::Device& d) { return d.source == source; });
         QVERIFY2(device != devices.end(), qPrintable(source));
         QCOMPARE(device->monitor, monitor);
         QCOMPARE(device->name.startsWith("Monitor of "), monitor);
@@ -102,7 +102,7 @@ class TestMeterAudio : public QObject {
     // The recording's levels cover the sound written, and peak where it does.
     void aRecordingsLevelsMatchItsSound() {
         Play(0.5, false);
-        WaveAudioDevice device({dir_.filePath("unsaved"), {}});
+        PulseRecordingCapture device({dir_.filePath("unsaved"), {}});
         QList<AudioLevels> measured;
         connect(&device, &CapturePort::levels, this,
                 [&](const AudioLevels& levels) { measured.append(levels); });
@@ -146,7 +146,7 @@ class TestMeterAudio : public QObject {
     void aLeftToneShowsOnTheLeftBar() {
         Play(0.5, true);
         Run run;
-        PulseWaveInput input;
+        PulseLevelInput input;
         run.realInput = &input;
         MainWindow& form = run.Load();
         QVERIFY(run.dialogs.messages.isEmpty());
@@ -167,8 +167,8 @@ class TestMeterAudio : public QObject {
     void theMetersFollowARealRecording() {
         Play(1.0, false);
         Run run;
-        PulseWaveInput input;
-        WaveAudioDevice device({dir_.filePath("unsaved"), {}});
+        PulseLevelInput input;
+        PulseRecordingCapture device({dir_.filePath("unsaved"), {}});
         run.realInput = &input;
         run.realCapture = &device;
         run.WriteFolder(run.recordings());

@@ -4,7 +4,7 @@
 #include "gui/scheduledtasks/schedulecolumns.h"
 #include "gui/scheduledtasks/scheduledtaskswindow.h"
 #include "gui/scheduledtasks/scheduleeditor.h"
-#include "platform/linux/systemdtimers.h"
+#include "platform/linux/desktop/systemdtimers.h"
 
 #include <QCheckBox>
 #include <QComboBox>

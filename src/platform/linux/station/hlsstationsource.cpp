@@ -1,6 +1,6 @@
 #include "hlsstationsource.h"
 
-#include "platform/linux/networkpagefetcher.h"
+#include "platform/linux/playback/networkpagefetcher.h"
 
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>

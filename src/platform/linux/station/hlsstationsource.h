@@ -2,7 +2,7 @@
 
 #include "core/station/hlsplaylist.h"
 #include "core/station/tsaudio.h"
-#include "platform/linux/station/stationbytesource.h"
+#include "stationbytesource.h"
 
 #include <QElapsedTimer>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "httpstationsource.h"
 
-#include "platform/linux/networkpagefetcher.h"
+#include "platform/linux/playback/networkpagefetcher.h"
 
 #include <QNetworkProxy>
 #include <QSslSocket>

@@ -2,7 +2,7 @@
 
 #include "core/station/chunkeddecoder.h"
 #include "core/station/icydemux.h"
-#include "platform/linux/station/stationbytesource.h"
+#include "stationbytesource.h"
 
 #include <QTimer>
 #include <QUrl>
