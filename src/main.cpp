@@ -10,6 +10,7 @@
 #include "gui/pictures/placement.h"
 #include "gui/recordings/recordingswindow.h"
 #include "gui/scheduledtasks/scheduledtaskswindow.h"
+#include "platform/linux/desktop/displayavailable.h"
 #include "platform/linux/desktopnotifier.h"
 #include "platform/linux/gststreamplayer.h"
 #include "platform/linux/linuxdesktop.h"
@@ -151,6 +152,10 @@ int main(int argc, char* argv[]) {
 
     // Before Qt's X11 accessibility and menu bar look for a session bus.
     DisableSessionBusAutolaunch();
+    if (!DisplayAvailable(arguments, QProcessEnvironment::systemEnvironment())) {
+        Print(stderr, NoDisplayMessage()); // rather than Qt's abort
+        return kUsageStatus;
+    }
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tandix Audio Recorder"));
     // Desktops match the window to its menu entry and icon by this name.
