@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages that are missing. With no argument, what the
 # program needs to build and run; with "test", also what the tests need; with
-# "bench", also the reference encoders and the player that the benchmarks
-# compare with.
+# "bench", what the tests need (the benchmarks run on the same private audio
+# servers and radios) and the reference encoders and the player that the
+# benchmarks compare with.
 # Runs apt-get directly as root, through sudo otherwise.
 set -euo pipefail
 
@@ -20,7 +21,7 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-plugins-bad
     gstreamer1.0-libav gstreamer1.0-pulseaudio lame
 )
-if [ "${1:-}" = test ]; then
+if [ "${1:-}" = test ] || [ "${1:-}" = bench ]; then
     packages+=(
         # the private audio server and its tools, the private Icecast radio
         # and its source (ffmpeg, whose ffprobe also reads recordings back), a

@@ -11,6 +11,7 @@
 #include "gui/recordings/recordingswindow.h"
 #include "gui/scheduledtasks/scheduledtaskswindow.h"
 #include "platform/linux/desktop/desktopnotifier.h"
+#include "platform/linux/desktop/displayavailable.h"
 #include "platform/linux/desktop/linuxdesktop.h"
 #include "platform/linux/desktop/logindsleepinhibitor.h"
 #include "platform/linux/desktop/processrunner.h"
@@ -203,6 +204,10 @@ int main(int argc, char* argv[]) {
     if (options.noWindow) {
         app = std::make_unique<QCoreApplication>(argc, argv);
     } else {
+        if (!DisplayAvailable(arguments, QProcessEnvironment::systemEnvironment())) {
+            Print(stderr, NoDisplayMessage()); // rather than Qt's abort
+            return kUsageStatus;
+        }
         app = std::make_unique<QApplication>(argc, argv);
         // Desktops match the window to its menu entry and icon by this name.
         QGuiApplication::setDesktopFileName(QStringLiteral("org.tandix.AudioRecorder"));

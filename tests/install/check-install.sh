@@ -90,6 +90,13 @@ check_contents() {
     done
 }
 
+# The build folder's install_manifest.txt lists what the last `cmake --install`
+# put under a prefix, and a person uninstalls by it: neither the scratch
+# installation nor the package below may write it.
+manifest=$build/install_manifest.txt
+manifest_state() { if [ -f "$manifest" ]; then cksum <"$manifest"; else echo absent; fi; }
+manifest_before=$(manifest_state)
+
 # The release that the AppStream file and the Debian changelog name must be
 # the project's version.
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
@@ -212,6 +219,9 @@ else
         done
     fi
 fi
+
+[ "$(manifest_state)" = "$manifest_before" ] ||
+    fail "installing into a scratch folder or making the package changed $manifest"
 
 if [ "$failures" -ne 0 ]; then
     echo "$failures check(s) failed" >&2

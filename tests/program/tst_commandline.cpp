@@ -25,9 +25,11 @@ struct Ran {
     QString err;
 };
 
-// The program as built, without an audio server, for what ends at once; in
-// `home` when given, else in a fresh one.
-Ran RunQuickly(const QStringList& arguments, const QTemporaryDir& home = QTemporaryDir()) {
+// The program as built, without an audio server and without a display, for
+// what ends at once; in `home` when given, else in a fresh one, with
+// `changes` to its environment.
+Ran RunQuickly(const QStringList& arguments, const QTemporaryDir& home = QTemporaryDir(),
+               const QMap<QString, QString>& changes = {}) {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home.path());
@@ -35,6 +37,8 @@ Ran RunQuickly(const QStringList& arguments, const QTemporaryDir& home = QTempor
     environment.insert("XDG_DATA_HOME", home.filePath("data"));
     environment.insert("PULSE_SERVER", "unix:/nonexistent/native");
     for (auto it = kNoDisplay.begin(); it != kNoDisplay.end(); ++it)
+        environment.insert(it.key(), it.value());
+    for (auto it = changes.begin(); it != changes.end(); ++it)
         environment.insert(it.key(), it.value());
     process.setProcessEnvironment(environment);
     process.start(TANDIX_PROGRAM, arguments);
@@ -102,6 +106,34 @@ class TestCommandLine : public QObject {
         QCOMPARE(ran.status, 2);
         QCOMPARE(ran.err, line + "\n");
         QCOMPARE(ran.out, QString());
+    }
+
+    // The window without a display, on X11 as named or as Qt's own choice
+    // outside a Wayland session: one line that says what to do and status 2
+    // instead of Qt's abort, before anything is recorded.
+    void aWindowWithoutADisplayIsRefused_data() {
+        QTest::addColumn<QString>("platform");
+        QTest::addColumn<bool>("record");
+        QTest::newRow("X11") << "xcb" << false;
+        QTest::newRow("Qt's choice") << "" << false;
+        QTest::newRow("recording") << "" << true;
+    }
+
+    void aWindowWithoutADisplayIsRefused() {
+        QFETCH(QString, platform);
+        QFETCH(bool, record);
+        QTemporaryDir home;
+        const QString output = home.filePath("out");
+        const QStringList arguments =
+            record ? QStringList{"--record", "--minutes", "1", "--output", output} : QStringList();
+        const Ran ran =
+            RunQuickly(arguments, home, {{"QT_QPA_PLATFORM", platform}, {"XDG_SESSION_TYPE", ""}});
+        QCOMPARE(ran.status, 2);
+        QCOMPARE(ran.err, "tandix-audio-recorder: no display to open the window on (DISPLAY is "
+                          "not set): start it in a desktop session, or record without the "
+                          "window with --record --no-window\n");
+        QCOMPARE(ran.out, QString());
+        QVERIFY(!QFile::exists(output));
     }
 
     // A start that comes after its slot has ended (the computer was off)
