@@ -292,17 +292,18 @@ class TestBladeenc : public QObject {
     }
 
     // An MP3 newer than its WAV is up to date: left as it is, quietly, while
-    // the other WAVs of the folder are converted.
-    void anUpToDateMp3IsLeftAlone_data() {
+    // the other WAVs of the folder are converted. An older one may be another
+    // recording's: it is never replaced, and the run says so.
+    void anExistingMp3IsNeverReplaced_data() {
         QTest::addColumn<int>("mp3AgeSeconds"); // relative to its WAV
-        QTest::addColumn<bool>("kept");
-        QTest::newRow("an MP3 newer than its WAV") << 3600 << true;
-        QTest::newRow("an MP3 older than its WAV") << -3600 << false;
+        QTest::addColumn<bool>("told");
+        QTest::newRow("an MP3 newer than its WAV") << 3600 << false;
+        QTest::newRow("an MP3 older than its WAV") << -3600 << true;
     }
 
-    void anUpToDateMp3IsLeftAlone() {
+    void anExistingMp3IsNeverReplaced() {
         QFETCH(int, mp3AgeSeconds);
-        QFETCH(bool, kept);
+        QFETCH(bool, told);
         QTemporaryDir root;
         QVERIFY(root.isValid());
         const QString folder = root.filePath("Recordings [2024]");
@@ -318,14 +319,12 @@ class TestBladeenc : public QObject {
         QVERIFY(SetModified(mp3, recorded.addSecs(mp3AgeSeconds)));
 
         const Result result = RunEncoder({folder + "/*.wav"}, root.path());
-        QCOMPARE(result.errors, QString());
-        QCOMPARE(result.status, 0);
-        if (kept) {
-            QCOMPARE(ReadFile(mp3), earlier);
-        } else {
-            const QString problem = Mp3Problem(mp3, 128, 2);
-            QVERIFY2(problem.isEmpty(), qPrintable(problem));
-        }
+        QCOMPARE(result.errors, told ? "bladeenc: " + mp3 + " is there already and is kept; " +
+                                           wav + " is not converted\n"
+                                     : QString());
+        QCOMPARE(result.status, told ? 1 : 0);
+        QCOMPARE(ReadFile(mp3), earlier);
+        QCOMPARE(QDir(folder).entryList({"*.part"}, QDir::Files | QDir::Hidden), QStringList());
         const QString problem = Mp3Problem(folder + "/new take.mp3", 128, 2);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
